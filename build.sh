@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds Vornel Plugin and runs its main jobs.
+#
+#   ./build.sh demo    build, then render the built-in test frame to an image
+#   ./build.sh test    build everything and run the whole test suite
+#   ./build.sh build   configure and build the native preset only
+#
+# Missing Debian packages are installed with apt-get (as root, or through sudo).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libopenimageio-dev ffmpeg
+)
+
+install_missing_packages() {
+  local missing=()
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}" >&2
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+}
+
+build_preset() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1"
+}
+
+case "${1:-}" in
+  demo)
+    install_missing_packages "${PACKAGES[@]}"
+    build_preset native >/dev/null
+    mkdir -p out
+    ./build/native/tools/vornel_render_demo out/vornel-demo.png
+    ;;
+  test)
+    install_missing_packages "${PACKAGES[@]}"
+    build_preset native
+    build_preset sanitize
+    ctest --preset native
+    ctest --preset sanitize
+    ;;
+  build)
+    install_missing_packages "${PACKAGES[@]}"
+    build_preset native
+    ;;
+  *)
+    echo "usage: $0 demo|test|build" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,49 @@
+#include "host/host_session.h"
+
+namespace host {
+
+HostSession::HostSession() {
+    in_data_.inter.add_param = &HostSession::AddParam;
+    in_data_.inter.abort = &HostSession::Abort;
+    // The effect hands effect_ref back in every callback; it leads to us.
+    in_data_.effect_ref = reinterpret_cast<PF_ProgPtr>(this);
+    in_data_.appl_id = kApplIdAfterEffects;
+    SetTime(0, 1, 24);
+}
+
+void HostSession::SetTime(A_long currentTime, A_long timeStep, A_u_long timeScale) {
+    in_data_.current_time = currentTime;
+    in_data_.time_step = timeStep;
+    in_data_.time_scale = timeScale;
+}
+
+void HostSession::AbortFromCall(int call, PF_Err code) {
+    abortFromCall_ = call;
+    abortCode_ = code;
+}
+
+void HostSession::FailAddParamAt(int call, PF_Err code) {
+    failAddParamAt_ = call;
+    addParamCode_ = code;
+}
+
+HostSession& HostSession::From(PF_ProgPtr effect_ref) {
+    return *reinterpret_cast<HostSession*>(effect_ref);
+}
+
+PF_Err HostSession::AddParam(PF_ProgPtr effect_ref, PF_ParamIndex /*index*/, PF_ParamDefPtr def) {
+    HostSession& self = From(effect_ref);
+    const int call = self.addParamCalls_++;
+    if (call == self.failAddParamAt_) return self.addParamCode_;
+    self.addedParams_.push_back(*def);
+    return PF_Err_NONE;
+}
+
+PF_Err HostSession::Abort(PF_ProgPtr effect_ref) {
+    HostSession& self = From(effect_ref);
+    const int call = self.abortCalls_++;
+    if (self.abortFromCall_ >= 0 && call >= self.abortFromCall_) return self.abortCode_;
+    return PF_Err_NONE;
+}
+
+}  // namespace host

@@ -1,0 +1,84 @@
+// The television set: exposure and flicker gain, contrast and brightness,
+// scanlines, vignette and the RGB phosphor mask; then the black area outside
+// the curved picture and the mix with the untouched input by the effect amount.
+#pragma once
+
+#include "render/clamp_unit.h"
+#include "render/colour.h"
+#include "render/frame_values.h"
+#include "render/render_params.h"
+
+#include <cmath>
+#include <cstdint>
+
+// Display values that depend on the frame only.
+struct DisplayFrameValues {
+    float lineFade;  // scanline strength allowed by rows per line, [0, 1]
+    float maskDim;   // factor of the two dimmed channels of each mask column
+};
+
+inline DisplayFrameValues ComputeDisplayFrameValues(const RenderParams& params,
+                                                    std::int32_t height) {
+    // Full strength from twice as many rows as lines; none once the frame has
+    // no more rows than lines, where the lines could not be resolved.
+    const float lines = static_cast<float>(height) / params.lineCount - 1.0f;
+    return {ClampUnit(lines), 1.0f - params.rgbMask * 0.004f};
+}
+
+// Brightness factor of the scanlines on the row whose centre is v.
+inline float ComputeScanFactor(const DisplayFrameValues& display, const RenderParams& params,
+                               float v) {
+    const float phase = (params.lineCount * v) * 6.2831855f;
+    return 1.0f -
+           (std::cos(phase) * 0.5f + 0.5f) * (display.lineFade * (params.scanlines * 0.005f));
+}
+
+// Everything of a pixel that the display stage reads besides the colour.
+struct DisplayPixel {
+    std::int32_t x;
+    float nx;
+    float ny;
+    bool outside;
+    Rgb srcColor;    // stored (premultiplied) input colour
+    float srcAlpha;
+};
+
+struct CompositeColour {
+    Rgb outColour;  // premultiplied, [0, 1]
+    float outAlpha;
+};
+
+inline CompositeColour ApplyDisplayAndComposite(const Rgb& balanced, const DisplayPixel& pixel,
+                                                float scanFactor,
+                                                const DisplayFrameValues& display,
+                                                const FrameValues& frame,
+                                                const RenderParams& params) {
+    float r = ((pixel.nx * pixel.nx + pixel.ny * pixel.ny) * params.vignette) * 0.004f;
+    r = r < 0.9f ? r : 0.9f;
+    r = r > 0.0f ? r : 0.0f;
+    const float vignetteFactor = 1.0f - r;
+
+    // Each column keeps one channel at full strength: red, green, blue, red...
+    const int column = static_cast<int>(pixel.x % 3);
+    const float maskR = column == 0 ? 1.0f : display.maskDim;
+    const float maskG = column == 1 ? 1.0f : display.maskDim;
+    const float maskB = column == 2 ? 1.0f : display.maskDim;
+
+    auto grade = [&](float c, float mask) {
+        const float g = ((((c * frame.gain) - 0.5f) * params.contrast) * 0.01f + 0.5f) +
+                        params.brightness * 0.01f;
+        const float d = ((g * scanFactor) * vignetteFactor) * mask;
+        return ClampUnit(d);
+    };
+    Rgb displayColour = {grade(balanced.r, maskR), grade(balanced.g, maskG),
+                         grade(balanced.b, maskB)};
+    if (pixel.outside) displayColour = {0.0f, 0.0f, 0.0f};
+
+    auto mixChannel = [&](float d, float src) {
+        return ClampUnit(((d * pixel.srcAlpha) - src) * frame.mix + src);
+    };
+    return {{mixChannel(displayColour.r, pixel.srcColor.r),
+             mixChannel(displayColour.g, pixel.srcColor.g),
+             mixChannel(displayColour.b, pixel.srcColor.b)},
+            ClampUnit(pixel.srcAlpha)};
+}

@@ -1,0 +1,73 @@
+// Reading and writing pixels of the host's frames. A frame's top row starts at
+// `data`; `rowbytes` is signed, so a negative value walks the rows upwards.
+// Addresses are formed in 64-bit arithmetic.
+#pragma once
+
+#include "plugin/host_api.h"
+#include "render/colour.h"
+#include "render/pixel_layouts.h"
+
+#include <cstdint>
+
+template <PixelFormatKind Kind>
+class InputFrame {
+public:
+    // width and height are those of the frame being rendered (the driver has
+    // checked that the input has the same size).
+    InputFrame(const PF_LayerDef& layer, std::int32_t width, std::int32_t height)
+        : data_(static_cast<const std::uint8_t*>(layer.data)),
+          rowbytes_(layer.rowbytes),
+          width_(width),
+          height_(height) {}
+
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+
+    // The stored pixel under (x, y), normalised but neither clamped nor
+    // un-premultiplied. x and y must lie inside the frame.
+    Rgba ReadPixel(std::int32_t x, std::int32_t y) const { return Layout::Load(At(x, y)); }
+
+    // The straight colour of the pixel nearest to (x, y) inside the frame.
+    // Colour is divided by alpha; a pixel whose alpha is at most 1e-6 (or not a
+    // number) has no recoverable colour and reads as black.
+    Rgba SampleUnpremultiplied(std::int32_t x, std::int32_t y) const {
+        std::int32_t xc = x < width_ - 1 ? x : width_ - 1;
+        xc = xc > 0 ? xc : 0;
+        std::int32_t yc = y < height_ - 1 ? y : height_ - 1;
+        yc = yc > 0 ? yc : 0;
+        const Rgba p = Layout::Load(At(xc, yc));
+        if (p.a > 1e-6f) return {p.r / p.a, p.g / p.a, p.b / p.a, p.a};
+        return {0.0f, 0.0f, 0.0f, p.a};
+    }
+
+private:
+    using Layout = PixelLayout<Kind>;
+
+    const std::uint8_t* At(std::int32_t x, std::int32_t y) const {
+        return data_ + static_cast<std::int64_t>(y) * rowbytes_ +
+               static_cast<std::int64_t>(x) * Layout::kBytesPerPixel;
+    }
+
+    const std::uint8_t* data_;
+    std::int64_t rowbytes_;
+    std::int32_t width_;
+    std::int32_t height_;
+};
+
+template <PixelFormatKind Kind>
+class OutputFrame {
+public:
+    explicit OutputFrame(const PF_LayerDef& layer)
+        : data_(static_cast<std::uint8_t*>(layer.data)), rowbytes_(layer.rowbytes) {}
+
+    // Stores four values in [0, 1] into the pixel's own bytes only.
+    void WritePixel(std::int32_t x, std::int32_t y, float r, float g, float b, float a) const {
+        PixelLayout<Kind>::Store(data_ + static_cast<std::int64_t>(y) * rowbytes_ +
+                                     static_cast<std::int64_t>(x) * kBytesPerPixel<Kind>,
+                                 r, g, b, a);
+    }
+
+private:
+    std::uint8_t* data_;
+    std::int64_t rowbytes_;
+};

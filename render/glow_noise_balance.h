@@ -1,0 +1,56 @@
+// Glow from bright areas, tape noise (static, bottom band, damage streaks and
+// per-channel colour noise) and the temperature/tint balance.
+#pragma once
+
+#include "render/colour.h"
+#include "render/hash.h"
+#include "render/render_params.h"
+#include "render/sampling.h"
+
+#include <cstdint>
+
+// Offsets added to the pixel seed for each noise term.
+inline constexpr std::uint32_t kStaticNoiseOffset = 0;
+inline constexpr std::uint32_t kColourNoiseRedOffset = 1;
+inline constexpr std::uint32_t kColourNoiseGreenOffset = 2;
+inline constexpr std::uint32_t kColourNoiseBlueOffset = 3;
+inline constexpr std::uint32_t kBandNoiseOffset = 13;
+inline constexpr std::uint32_t kDamageNoiseOffset = 19;
+
+inline float PixelNoise(std::uint32_t pixelSeed, std::uint32_t offset) {
+    return RandomSigned(pixelSeed + offset);
+}
+
+// Returns the balanced straight colour; it is not clamped.
+inline Rgb ApplyGlowNoiseBalance(const Rgb& composite, const Rgb& glowSample,
+                                 std::uint32_t pixelSeed, bool inBand, bool damaged,
+                                 const RenderParams& params) {
+    const float excess = Luma(glowSample) - 0.55f;
+    const float glowStrength = ((excess > 0.0f ? excess : 0.0f) * params.glow) * 0.015f;
+
+    float sharedNoise = (PixelNoise(pixelSeed, kStaticNoiseOffset) * params.staticNoise) * 0.0025f;
+    if (inBand) {
+        sharedNoise = sharedNoise + (PixelNoise(pixelSeed, kBandNoiseOffset) * params.bottomNoise) * 0.009f;
+    }
+    if (damaged) {
+        sharedNoise = sharedNoise + (PixelNoise(pixelSeed, kDamageNoiseOffset) * params.tapeDamage) * 0.008f;
+    }
+
+    const float colourScale = params.colorNoise * 0.0015f;
+    const float warm = params.temperature * 0.001f;
+    const float tintRB = params.tint * 0.0005f;
+    const float tintG = params.tint * 0.001f;
+
+    const float glowR = glowSample.r * glowStrength + composite.r;
+    const float glowG = glowSample.g * glowStrength + composite.g;
+    const float glowB = glowSample.b * glowStrength + composite.b;
+
+    Rgb balanced;
+    balanced.r = PixelNoise(pixelSeed, kColourNoiseRedOffset) * colourScale + sharedNoise + warm +
+                 tintRB + glowR;
+    balanced.g = PixelNoise(pixelSeed, kColourNoiseGreenOffset) * colourScale + sharedNoise -
+                 tintG + glowG;
+    balanced.b = PixelNoise(pixelSeed, kColourNoiseBlueOffset) * colourScale + sharedNoise - warm +
+                 tintRB + glowB;
+    return balanced;
+}
