@@ -1,0 +1,51 @@
+// A host session with the effect's registered parameters, for driving
+// RenderFrame the way the render command does.
+#pragma once
+
+#include "host/frame_buffer.h"
+#include "host/host_session.h"
+#include "host/parameter_records.h"
+#include "plugin/params_setup.h"
+#include "render/render_frame.h"
+
+#include <gtest/gtest.h>
+
+struct RenderSetup {
+    host::HostSession session;
+    host::ParameterRecords params = Registered(session);
+
+    static host::ParameterRecords Registered(host::HostSession& s) {
+        PF_OutData out{};
+        const PF_Err err = ParamsSetup(&s.in_data(), &out);
+        EXPECT_EQ(err, PF_Err_NONE);
+        return host::ParameterRecords(s.addedParams());
+    }
+
+    PF_Err Render(PixelFormatKind kind, host::FrameBuffer& input, host::FrameBuffer& output) {
+        params.SetInput(input.layer());
+        switch (kind) {
+            case PixelFormatKind::ARGB8:
+                return RenderFrame<PixelFormatKind::ARGB8>(&session.in_data(), params.list(), &output.layer());
+            case PixelFormatKind::ARGB16:
+                return RenderFrame<PixelFormatKind::ARGB16>(&session.in_data(), params.list(), &output.layer());
+            case PixelFormatKind::BGRA8:
+                return RenderFrame<PixelFormatKind::BGRA8>(&session.in_data(), params.list(), &output.layer());
+            case PixelFormatKind::BGRA32F:
+                return RenderFrame<PixelFormatKind::BGRA32F>(&session.in_data(), params.list(), &output.layer());
+        }
+        return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    }
+};
+
+inline constexpr PixelFormatKind kAllKinds[] = {PixelFormatKind::ARGB8, PixelFormatKind::ARGB16,
+                                                 PixelFormatKind::BGRA8, PixelFormatKind::BGRA32F};
+
+inline const char* KindName(PixelFormatKind kind) {
+    switch (kind) {
+        case PixelFormatKind::ARGB8: return "ARGB8";
+        case PixelFormatKind::ARGB16: return "ARGB16";
+        case PixelFormatKind::BGRA8: return "BGRA8";
+        case PixelFormatKind::BGRA32F: return "BGRA32F";
+    }
+    return "?";
+}
