@@ -13,6 +13,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libopenimageio-dev ffmpeg
+  binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
 )
 
 install_missing_packages() {
