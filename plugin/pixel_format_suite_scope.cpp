@@ -1,0 +1,22 @@
+#include "plugin/pixel_format_suite_scope.h"
+
+PixelFormatSuiteScope::PixelFormatSuiteScope(const PF_InData& in_data) : basic_(in_data.pica_basicP) {
+    if (basic_ == nullptr) throw PF_Err{PF_Err_INVALID_CALLBACK};
+    const void* acquired = nullptr;
+    if (basic_->AcquireSuite(kPFPixelFormatSuite, kPFPixelFormatSuiteVersion1, &acquired) != 0) {
+        throw PF_Err{PF_Err_INVALID_CALLBACK};
+    }
+    if (acquired == nullptr) {
+        // The host counted an acquisition it could not honour; give it back so
+        // its count stays balanced.
+        basic_->ReleaseSuite(kPFPixelFormatSuite, kPFPixelFormatSuiteVersion1);
+        throw PF_Err{PF_Err_INVALID_CALLBACK};
+    }
+    suite_ = static_cast<const PF_PixelFormatSuite1*>(acquired);
+}
+
+PixelFormatSuiteScope::~PixelFormatSuiteScope() {
+    // Runs while an exception may be unwinding; a release failure has no one
+    // to report to, so its result is not looked at.
+    basic_->ReleaseSuite(kPFPixelFormatSuite, kPFPixelFormatSuiteVersion1);
+}
