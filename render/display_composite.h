@@ -60,25 +60,15 @@ inline CompositeColour ApplyDisplayAndComposite(const Rgb& balanced, const Displ
 
     // Each column keeps one channel at full strength: red, green, blue, red...
     const int column = static_cast<int>(pixel.x % 3);
-    const float maskR = column == 0 ? 1.0f : display.maskDim;
-    const float maskG = column == 1 ? 1.0f : display.maskDim;
-    const float maskB = column == 2 ? 1.0f : display.maskDim;
+    const Float4 mask = {column == 0 ? 1.0f : display.maskDim, column == 1 ? 1.0f : display.maskDim,
+                         column == 2 ? 1.0f : display.maskDim, 1.0f};
 
-    auto grade = [&](float c, float mask) {
-        const float g = ((((c * frame.gain) - 0.5f) * params.contrast) * 0.01f + 0.5f) +
-                        params.brightness * 0.01f;
-        const float d = ((g * scanFactor) * vignetteFactor) * mask;
-        return ClampUnit(d);
-    };
-    Rgb displayColour = {grade(balanced.r, maskR), grade(balanced.g, maskG),
-                         grade(balanced.b, maskB)};
-    if (pixel.outside) displayColour = {0.0f, 0.0f, 0.0f};
+    const Float4 g = ((((ToFloat4(balanced) * frame.gain) - 0.5f) * params.contrast) * 0.01f + 0.5f) +
+                     params.brightness * 0.01f;
+    const Float4 d = ((g * scanFactor) * vignetteFactor) * mask;
+    const Float4 displayColour = pixel.outside ? Float4{0.0f, 0.0f, 0.0f, 0.0f} : ClampUnit(d);
 
-    auto mixChannel = [&](float d, float src) {
-        return ClampUnit(((d * pixel.srcAlpha) - src) * frame.mix + src);
-    };
-    return {{mixChannel(displayColour.r, pixel.srcColor.r),
-             mixChannel(displayColour.g, pixel.srcColor.g),
-             mixChannel(displayColour.b, pixel.srcColor.b)},
+    const Float4 src = ToFloat4(pixel.srcColor);
+    return {ToRgb(ClampUnit(((displayColour * pixel.srcAlpha) - src) * frame.mix + src)),
             ClampUnit(pixel.srcAlpha)};
 }

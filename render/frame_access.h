@@ -27,21 +27,39 @@ public:
     // un-premultiplied. x and y must lie inside the frame.
     Rgba ReadPixel(std::int32_t x, std::int32_t y) const { return Layout::Load(At(x, y)); }
 
-    // The straight colour of the pixel nearest to (x, y) inside the frame.
-    // Colour is divided by alpha; a pixel whose alpha is at most 1e-6 (or not a
-    // number) has no recoverable colour and reads as black.
+    // The straight colour of the pixel nearest to (x, y) inside the frame, with
+    // its alpha as stored. Colour is divided by alpha; a pixel whose alpha is
+    // at most 1e-6 (or not a number) has no recoverable colour and reads as
+    // black.
     Rgba SampleUnpremultiplied(std::int32_t x, std::int32_t y) const {
-        std::int32_t xc = x < width_ - 1 ? x : width_ - 1;
-        xc = xc > 0 ? xc : 0;
-        std::int32_t yc = y < height_ - 1 ? y : height_ - 1;
-        yc = yc > 0 ? yc : 0;
-        const Rgba p = Layout::Load(At(xc, yc));
-        if (p.a > 1e-6f) return {p.r / p.a, p.g / p.a, p.b / p.a, p.a};
-        return {0.0f, 0.0f, 0.0f, p.a};
+        const Float4 colour = SampleStraight(x, y);
+        return {colour[0], colour[1], colour[2], Layout::Load(At(ClampX(x), ClampY(y))).a};
+    }
+
+    // The same colour in lanes 0 to 2 (lane 3 is unspecified), the three
+    // channels divided with one vector division. This is what the sampling
+    // stage reads, 32 times per pixel.
+    Float4 SampleStraight(std::int32_t x, std::int32_t y) const {
+        const Rgba p = Layout::Load(At(ClampX(x), ClampY(y)));
+        // Divided unconditionally and selected afterwards: footage mixes
+        // opaque and clear pixels unpredictably, and a branch would stall.
+        const Float4 alpha = {p.a, p.a, p.a, p.a};
+        const Float4 straight = Float4{p.r, p.g, p.b, p.a} / alpha;
+        return alpha > 1e-6f ? straight : Float4{0.0f, 0.0f, 0.0f, 0.0f};
     }
 
 private:
     using Layout = PixelLayout<Kind>;
+
+    // Upper bound first, then lower, in signed integers.
+    std::int32_t ClampX(std::int32_t x) const {
+        const std::int32_t xc = x < width_ - 1 ? x : width_ - 1;
+        return xc > 0 ? xc : 0;
+    }
+    std::int32_t ClampY(std::int32_t y) const {
+        const std::int32_t yc = y < height_ - 1 ? y : height_ - 1;
+        return yc > 0 ? yc : 0;
+    }
 
     const std::uint8_t* At(std::int32_t x, std::int32_t y) const {
         return data_ + static_cast<std::int64_t>(y) * rowbytes_ +

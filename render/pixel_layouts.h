@@ -11,9 +11,18 @@
 
 namespace pixel_layout_detail {
 
-inline float Byte(const std::uint8_t* p, int offset) {
-    return static_cast<float>(p[offset]) / 255.0f;
-}
+// Every byte's normalised value, k / 255 as a single-precision division,
+// worked out once by the compiler: the same values a division at run time
+// gives, without its cost in the 32 reads per pixel.
+struct ByteScale {
+    float value[256];
+    constexpr ByteScale() : value() {
+        for (int k = 0; k < 256; ++k) value[k] = static_cast<float>(k) / 255.0f;
+    }
+};
+inline constexpr ByteScale kByteScale{};
+
+inline float Byte(const std::uint8_t* p, int offset) { return kByteScale.value[p[offset]]; }
 
 inline float Word(const std::uint8_t* p, int offset) {
     std::uint16_t w;

@@ -18,8 +18,10 @@
 
 #include <cstdint>
 
+// Flattened: every stage is inlined into the pixel loop, so the compiler can
+// overlap the long division and interpolation chains of neighbouring taps.
 template <PixelFormatKind Kind>
-void RenderKernel(std::int32_t width, std::int32_t height, double timeSeconds,
+[[gnu::flatten]] void RenderKernel(std::int32_t width, std::int32_t height, double timeSeconds,
                   std::int64_t frameIndex, const RenderParams& params, const PF_LayerDef& input,
                   const PF_LayerDef& output, const AbortCheck& abortCheck) {
     if (!(width > 0) || !(height > 0)) return;

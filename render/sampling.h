@@ -16,7 +16,7 @@
 // clamped into the frame first (NaN goes to the far edge), so edge pixels
 // repeat beyond the frame and nothing outside the buffer is read.
 template <class Sampler>
-inline Rgb BilinearSample(const Sampler& sampler, float px, float py) {
+inline Float4 BilinearSample4(const Sampler& sampler, float px, float py) {
     const float wMax = static_cast<float>(sampler.width() - 1);
     const float hMax = static_cast<float>(sampler.height() - 1);
     float cx = px < wMax ? px : wMax;
@@ -30,27 +30,25 @@ inline Rgb BilinearSample(const Sampler& sampler, float px, float py) {
     const float fx = cx - static_cast<float>(ix);
     const float fy = cy - static_cast<float>(iy);
 
-    const Rgba t00 = sampler.SampleUnpremultiplied(ix, iy);
-    const Rgba t10 = sampler.SampleUnpremultiplied(ix + 1, iy);
-    const Rgba t01 = sampler.SampleUnpremultiplied(ix, iy + 1);
-    const Rgba t11 = sampler.SampleUnpremultiplied(ix + 1, iy + 1);
+    const Float4 t00 = sampler.SampleStraight(ix, iy);
+    const Float4 t10 = sampler.SampleStraight(ix + 1, iy);
+    const Float4 t01 = sampler.SampleStraight(ix, iy + 1);
+    const Float4 t11 = sampler.SampleStraight(ix + 1, iy + 1);
+    const Float4 top = (t10 - t00) * fx + t00;
+    const Float4 bottom = (t11 - t01) * fx + t01;
+    return (bottom - top) * fy + top;
+}
 
-    auto lerp2 = [fx, fy](float c00, float c10, float c01, float c11) {
-        const float top = (c10 - c00) * fx + c00;
-        const float bottom = (c11 - c01) * fx + c01;
-        return (bottom - top) * fy + top;
-    };
-    return {lerp2(t00.r, t10.r, t01.r, t11.r), lerp2(t00.g, t10.g, t01.g, t11.g),
-            lerp2(t00.b, t10.b, t01.b, t11.b)};
+template <class Sampler>
+inline Rgb BilinearSample(const Sampler& sampler, float px, float py) {
+    return ToRgb(BilinearSample4(sampler, px, py));
 }
 
 inline float Luma(const Rgb& c) { return (c.r * 0.299f + c.g * 0.587f) + c.b * 0.114f; }
+inline float Luma(Float4 c) { return (c[0] * 0.299f + c[1] * 0.587f) + c[2] * 0.114f; }
 
 // Average of a plus tap and a minus tap, written as a move from the minus tap.
-inline Rgb AverageTaps(const Rgb& plus, const Rgb& minus) {
-    return {(plus.r - minus.r) * 0.5f + minus.r, (plus.g - minus.g) * 0.5f + minus.g,
-            (plus.b - minus.b) * 0.5f + minus.b};
-}
+inline Float4 AverageTaps(Float4 plus, Float4 minus) { return (plus - minus) * 0.5f + minus; }
 
 struct PixelGeometry {
     float nx;  // screen coordinate, -1 at the left edge to 1 at the right
@@ -96,32 +94,26 @@ inline void SampleColours(const Sampler& sampler, const RenderParams& params,
     const float chromaCentre = sx - (wf * params.chromaShift) * 0.00008f;
     const float bleedSpread = (wf * params.colorBleed) * 0.00006f;
 
-    const Rgb base = BilinearSample(sampler, sx, sy);
-    const Rgb blurAvg = AverageTaps(BilinearSample(sampler, sx + blurOffset, sy),
-                                    BilinearSample(sampler, sx - blurOffset, sy));
-    const Rgb blurred = {(blurAvg.r - base.r) * 0.65f + base.r,
-                         (blurAvg.g - base.g) * 0.65f + base.g,
-                         (blurAvg.b - base.b) * 0.65f + base.b};
-    const Rgb chroma = AverageTaps(BilinearSample(sampler, chromaCentre + bleedSpread, sy),
-                                   BilinearSample(sampler, chromaCentre - bleedSpread, sy));
+    const Float4 base = BilinearSample4(sampler, sx, sy);
+    const Float4 blurAvg = AverageTaps(BilinearSample4(sampler, sx + blurOffset, sy),
+                                       BilinearSample4(sampler, sx - blurOffset, sy));
+    const Float4 blurred = (blurAvg - base) * 0.65f + base;
+    const Float4 chroma = AverageTaps(BilinearSample4(sampler, chromaCentre + bleedSpread, sy),
+                                      BilinearSample4(sampler, chromaCentre - bleedSpread, sy));
 
     // Luminance from the blurred picture, colour difference from the shifted,
     // spread chroma sample, scaled by the saturation.
     const float yb = Luma(blurred);
     const float yc = Luma(chroma);
-    const float saturation = params.saturation * 0.01f;
-    const Rgb rec = {(chroma.r - yc) * saturation + yb, (chroma.g - yc) * saturation + yb,
-                     (chroma.b - yc) * saturation + yb};
+    const Float4 rec = (chroma - yc) * (params.saturation * 0.01f) + yb;
 
-    const Rgb ghostTap = BilinearSample(sampler, sx - wf * 0.009f, sy);
-    composite = {((ghostTap.r - rec.r) * params.ghost) * 0.002f + rec.r,
-                 ((ghostTap.g - rec.g) * params.ghost) * 0.002f + rec.g,
-                 ((ghostTap.b - rec.b) * params.ghost) * 0.002f + rec.b};
+    const Float4 ghostTap = BilinearSample4(sampler, sx - wf * 0.009f, sy);
+    composite = ToRgb(((ghostTap - rec) * params.ghost) * 0.002f + rec);
 
     const float glowDx = wf * 0.004f;
     const float glowDy = hf * 0.002f;
-    glowSample = AverageTaps(BilinearSample(sampler, sx + glowDx, sy + glowDy),
-                             BilinearSample(sampler, sx - glowDx, sy - glowDy));
+    glowSample = ToRgb(AverageTaps(BilinearSample4(sampler, sx + glowDx, sy + glowDy),
+                                   BilinearSample4(sampler, sx - glowDx, sy - glowDy)));
 }
 
 template <class Sampler>
