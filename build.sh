@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libopenimageio-dev ffmpeg
   binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
+  mingw-w64 g++-mingw-w64-x86-64 wine wine64
 )
 
 install_missing_packages() {
@@ -31,8 +32,9 @@ install_missing_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 }
 
+# build_preset <preset> [extra configure arguments...]
 build_preset() {
-  cmake --preset "$1" >/dev/null
+  cmake --preset "$1" "${@:2}" >/dev/null
   cmake --build --preset "$1"
 }
 
@@ -45,7 +47,9 @@ case "${1:-}" in
     ;;
   test)
     install_missing_packages "${PACKAGES[@]}"
-    build_preset native
+    # VornelPlugin.aex and its test host first: the native tests run them under Wine.
+    build_preset windows
+    build_preset native -DVORNEL_WINDOWS_BUILD_DIR="$PWD/build/windows"
     build_preset sanitize
     ctest --preset native
     ctest --preset sanitize

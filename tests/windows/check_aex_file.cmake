@@ -1,0 +1,96 @@
+# Checks VornelPlugin.aex as a file, through objdump's reading of its PE
+# headers: a 64-bit x86 DLL that exports exactly EffectMain and
+# PluginDataEntryFunction2 by their plain names, imports only DLLs that come
+# with Windows, and holds one resource, PIPL 16000 in language 1033, of 286
+# bytes. Every failure is listed before the script fails.
+#
+#   cmake -DOBJDUMP=<x86_64-w64-mingw32-objdump> -DAEX=<VornelPlugin.aex> -P check_aex_file.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+foreach(required OBJDUMP AEX)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "check_aex_file.cmake: ${required} is not set")
+  endif()
+endforeach()
+if(NOT EXISTS "${AEX}")
+  message(FATAL_ERROR "${AEX} does not exist: build the windows preset first")
+endif()
+
+execute_process(COMMAND "${OBJDUMP}" -p "${AEX}" OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${AEX} ended with ${result}")
+endif()
+
+# Square brackets would upset CMake's list handling below.
+string(REPLACE "[" "<" dump "${dump}")
+string(REPLACE "]" ">" dump "${dump}")
+set(failures)
+
+if(NOT dump MATCHES "file format pei-x86-64")
+  list(APPEND failures "not a PE32+ file for x86-64")
+endif()
+# IMAGE_FILE_DLL (0x2000) in the file header's characteristics.
+if(NOT dump MATCHES "\nCharacteristics 0x([0-9a-fA-F]+)")
+  list(APPEND failures "no file characteristics found")
+else()
+  math(EXPR is_dll "0x${CMAKE_MATCH_1} & 0x2000")
+  if(is_dll EQUAL 0)
+    list(APPEND failures "not marked as a DLL (characteristics 0x${CMAKE_MATCH_1})")
+  endif()
+endif()
+
+# Exports: the names after "[Ordinal/Name Pointer] Table".
+string(REGEX MATCH "<Ordinal/Name Pointer> Table\n(([ \t]+<[ 0-9]+> [^\n]+\n)*)" table "${dump}")
+string(REGEX MATCHALL "> [^\n]+" entries "${CMAKE_MATCH_1}")
+set(exports)
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "^> " "" name "${entry}")
+  list(APPEND exports "${name}")
+endforeach()
+list(SORT exports)
+message(STATUS "exports: ${exports}")
+if(NOT exports STREQUAL "EffectMain;PluginDataEntryFunction2")
+  list(APPEND failures "exports are [${exports}], expected exactly [EffectMain;PluginDataEntryFunction2]")
+endif()
+
+# Imports: every DLL must be one that Windows itself provides.
+string(REGEX MATCHALL "DLL Name: [^\n]+" lines "${dump}")
+set(imports)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^DLL Name: " "" name "${line}")
+  string(STRIP "${name}" name)
+  list(APPEND imports "${name}")
+endforeach()
+message(STATUS "imports: ${imports}")
+set(system_dlls kernel32.dll msvcrt.dll ucrtbase.dll ntdll.dll user32.dll advapi32.dll)
+foreach(name IN LISTS imports)
+  string(TOLOWER "${name}" lower)
+  if(NOT lower IN_LIST system_dlls AND NOT lower MATCHES "^api-ms-win-")
+    list(APPEND failures "imports ${name}, which is not part of Windows")
+  endif()
+endforeach()
+if(NOT imports)
+  list(APPEND failures "no imports found")
+endif()
+
+# The resource directory: type PIPL, id 16000 (0x3e80), language 1033
+# (0x409), one leaf of 286 (0x11e) bytes, and nothing else.
+string(REGEX MATCH "The \\.rsrc Resource Directory section:\n.*" rsrc "${dump}")
+string(REGEX MATCHALL "Entry: [^\n]+" rsrc_entries "${rsrc}")
+string(REGEX MATCHALL "Leaf: [^\n]+" rsrc_leaves "${rsrc}")
+list(LENGTH rsrc_entries entry_count)
+list(LENGTH rsrc_leaves leaf_count)
+if(NOT entry_count EQUAL 3 OR NOT leaf_count EQUAL 1
+   OR NOT rsrc MATCHES "Entry: name: [^\n]*: PIPL,"
+   OR NOT rsrc MATCHES "Entry: ID: 0x0*3e80,"
+   OR NOT rsrc MATCHES "Entry: ID: 0x0*409,"
+   OR NOT rsrc MATCHES "Leaf: [^\n]*Size: 0x0*11e,")
+  list(APPEND failures "resources are not exactly PIPL 16000 in language 1033 of 286 bytes:\n${rsrc_entries}\n${rsrc_leaves}")
+endif()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "${AEX}:\n  ${text}")
+endif()
+message(STATUS "${AEX}: exports, imports and resource as expected")
