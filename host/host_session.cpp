@@ -17,14 +17,16 @@ void HostSession::SetTime(A_long currentTime, A_long timeStep, A_u_long timeScal
     in_data_.time_scale = timeScale;
 }
 
-void HostSession::AbortFromCall(int call, PF_Err code) {
-    abortFromCall_ = call;
-    abortCode_ = code;
+void HostSession::AbortFromCall(int call, PF_Err code) { abortFailure_ = PlannedFailure{call, false, {}, code}; }
+
+void HostSession::ThrowFromAbortCall(int call, ThrowKind kind, PF_Err code) {
+    abortFailure_ = PlannedFailure{call, true, kind, code};
 }
 
-void HostSession::FailAddParamAt(int call, PF_Err code) {
-    failAddParamAt_ = call;
-    addParamCode_ = code;
+void HostSession::FailAddParamAt(int call, PF_Err code) { addParamFailure_ = PlannedFailure{call, false, {}, code}; }
+
+void HostSession::ThrowFromAddParamAt(int call, ThrowKind kind, PF_Err code) {
+    addParamFailure_ = PlannedFailure{call, true, kind, code};
 }
 
 HostSession& HostSession::From(PF_ProgPtr effect_ref) {
@@ -34,7 +36,7 @@ HostSession& HostSession::From(PF_ProgPtr effect_ref) {
 PF_Err HostSession::AddParam(PF_ProgPtr effect_ref, PF_ParamIndex /*index*/, PF_ParamDefPtr def) {
     HostSession& self = From(effect_ref);
     const int call = self.addParamCalls_++;
-    if (call == self.failAddParamAt_) return self.addParamCode_;
+    if (self.addParamFailure_.Hits(call)) return self.addParamFailure_.Strike();
     self.addedParams_.push_back(*def);
     return PF_Err_NONE;
 }
@@ -42,7 +44,7 @@ PF_Err HostSession::AddParam(PF_ProgPtr effect_ref, PF_ParamIndex /*index*/, PF_
 PF_Err HostSession::Abort(PF_ProgPtr effect_ref) {
     HostSession& self = From(effect_ref);
     const int call = self.abortCalls_++;
-    if (self.abortFromCall_ >= 0 && call >= self.abortFromCall_) return self.abortCode_;
+    if (self.abortFailure_.HitsFrom(call)) return self.abortFailure_.Strike();
     return PF_Err_NONE;
 }
 

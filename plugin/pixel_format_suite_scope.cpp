@@ -16,7 +16,10 @@ PixelFormatSuiteScope::PixelFormatSuiteScope(const PF_InData& in_data) : basic_(
 }
 
 PixelFormatSuiteScope::~PixelFormatSuiteScope() {
-    // Runs while an exception may be unwinding; a release failure has no one
-    // to report to, so its result is not looked at.
-    basic_->ReleaseSuite(kPFPixelFormatSuite, kPFPixelFormatSuiteVersion1);
+    // Runs while an exception may be unwinding, so nothing may leave it: a
+    // failed release has no one to report to.
+    try {
+        basic_->ReleaseSuite(kPFPixelFormatSuite, kPFPixelFormatSuiteVersion1);
+    } catch (...) {
+    }
 }

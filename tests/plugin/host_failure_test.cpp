@@ -1,0 +1,185 @@
+// What the effect does when the host fails it: a missing or refused suite, a
+// failing suite call, and exceptions of every kind from a host callback. Each
+// case checks the code the host gets back, what was written, and that every
+// suite acquired was released exactly once.
+#include "host/effect_host.h"
+#include "plugin/param_index.h"
+#include "tests/plugin/host_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using host::EffectHost;
+using host::FrameBuffer;
+using host::HostApp;
+using host::SuiteFunction;
+using host::ThrowKind;
+using plugin_tests::BytesOf;
+
+constexpr PF_Err kHostCode = 0x2A2A;  // a host's own error code, passed back unchanged
+
+void ExpectSuitesBalanced(const host::BasicSuiteStandIn& suites) {
+    EXPECT_EQ(suites.acquisitions(), suites.releases());
+    EXPECT_EQ(suites.held(), 0);
+    EXPECT_EQ(suites.unmatchedReleases(), 0);
+    EXPECT_EQ(suites.callsWhileNotHeld(), 0);
+}
+
+struct GlobalSetupCase {
+    const char* what;
+    std::function<void(EffectHost&)> plan;
+    PF_Err result;
+    std::vector<PrPixelFormat> declared;
+    int acquisitions;
+};
+
+TEST(HostFailure, GlobalSetupInPremierePro) {
+    const PrPixelFormat kFloat = PrPixelFormat_BGRA_4444_32f;
+    const std::vector<GlobalSetupCase> cases{
+        {"no basic suite", [](EffectHost& h) { h.RemoveBasicSuite(); }, PF_Err_INVALID_CALLBACK, {}, 0},
+        {"suite refused", [](EffectHost& h) { h.suites().FailAcquireFrom(0, kHostCode); }, PF_Err_INVALID_CALLBACK,
+         {}, 0},
+        {"null suite handed back", [](EffectHost& h) { h.suites().HandBackNullSuite(true); },
+         PF_Err_INVALID_CALLBACK, {}, 1},
+        {"clear fails",
+         [](EffectHost& h) { h.suites().FailCallAt(SuiteFunction::ClearSupportedPixelFormats, 0, kHostCode); },
+         kHostCode, {}, 1},
+        {"first add fails",
+         [](EffectHost& h) { h.suites().FailCallAt(SuiteFunction::AddSupportedPixelFormat, 0, kHostCode); },
+         kHostCode, {}, 1},
+        {"second add fails",
+         [](EffectHost& h) { h.suites().FailCallAt(SuiteFunction::AddSupportedPixelFormat, 1, kHostCode); },
+         kHostCode, {kFloat}, 1},
+        {"acquire throws an error code",
+         [](EffectHost& h) {
+             h.suites().ThrowFromCallAt(SuiteFunction::AcquireSuite, 0, ThrowKind::ErrorCode, kHostCode);
+         },
+         kHostCode, {}, 0},
+        {"clear throws bad_alloc",
+         [](EffectHost& h) {
+             h.suites().ThrowFromCallAt(SuiteFunction::ClearSupportedPixelFormats, 0, ThrowKind::BadAlloc);
+         },
+         PF_Err_OUT_OF_MEMORY, {}, 1},
+        {"second add throws something unknown",
+         [](EffectHost& h) {
+             h.suites().ThrowFromCallAt(SuiteFunction::AddSupportedPixelFormat, 1, ThrowKind::Other);
+         },
+         PF_Err_INTERNAL_STRUCT_DAMAGED, {kFloat}, 1},
+    };
+    for (const GlobalSetupCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EffectHost host(HostApp::PremierePro);
+        c.plan(host);
+        plugin_tests::FillWithPattern(host.out_data());
+        PF_OutData expected = host.out_data();
+        // The version and flags are set before the suite is asked for.
+        expected.my_version = 0x8001;
+        expected.out_flags = 0x02000004;
+        expected.out_flags2 = 0;
+
+        PF_Err result = PF_Err_NONE;
+        EXPECT_NO_THROW(result = host.GlobalSetup());
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(BytesOf(host.out_data()), BytesOf(expected));
+        EXPECT_EQ(host.suites().declaredFormats(), c.declared);
+        EXPECT_EQ(host.suites().acquisitions(), c.acquisitions);
+        ExpectSuitesBalanced(host.suites());
+    }
+}
+
+// A release the host answers with an error, or throws from, cannot be
+// reported; the command's own result stands and nothing escapes.
+TEST(HostFailure, FailedReleaseIsSwallowed) {
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "throws" : "returns an error");
+        EffectHost host(HostApp::PremierePro);
+        if (throws) {
+            host.suites().ThrowFromCallAt(SuiteFunction::ReleaseSuite, 0, ThrowKind::Other);
+        } else {
+            host.suites().FailCallAt(SuiteFunction::ReleaseSuite, 0, kHostCode);
+        }
+        PF_Err result = kHostCode;
+        EXPECT_NO_THROW(result = host.GlobalSetup());
+        EXPECT_EQ(result, PF_Err_NONE);
+        EXPECT_EQ(host.suites().calls(SuiteFunction::ReleaseSuite), 1);
+    }
+}
+
+struct RenderCase {
+    const char* what;
+    HostApp app;
+    std::function<void(EffectHost&)> plan;
+    PF_Err result;
+    bool outputUntouched;
+};
+
+TEST(HostFailure, Render) {
+    const std::vector<RenderCase> cases{
+        {"no basic suite", HostApp::PremierePro, [](EffectHost& h) { h.RemoveBasicSuite(); },
+         PF_Err_INVALID_CALLBACK, true},
+        {"suite refused", HostApp::PremierePro, [](EffectHost& h) { h.suites().FailAcquireFrom(0, kHostCode); },
+         PF_Err_INVALID_CALLBACK, true},
+        {"null suite handed back", HostApp::PremierePro, [](EffectHost& h) { h.suites().HandBackNullSuite(true); },
+         PF_Err_INVALID_CALLBACK, true},
+        {"output format unknown", HostApp::PremierePro,
+         [](EffectHost& h) { h.suites().FailCallAt(SuiteFunction::GetPixelFormat, 0, kHostCode); }, kHostCode, true},
+        {"input format unknown", HostApp::PremierePro,
+         [](EffectHost& h) { h.suites().FailCallAt(SuiteFunction::GetPixelFormat, 1, kHostCode); }, kHostCode, true},
+        {"format query throws bad_alloc", HostApp::PremierePro,
+         [](EffectHost& h) { h.suites().ThrowFromCallAt(SuiteFunction::GetPixelFormat, 1, ThrowKind::BadAlloc); },
+         PF_Err_OUT_OF_MEMORY, true},
+        {"abort at the first row", HostApp::PremierePro, [](EffectHost& h) { h.session().AbortFromCall(0, kHostCode); },
+         kHostCode, true},
+        {"abort at row 5", HostApp::AfterEffects, [](EffectHost& h) { h.session().AbortFromCall(5, kHostCode); },
+         kHostCode, false},
+        // Thrown while the suite is held by the render.
+        {"abort throws an error code", HostApp::PremierePro,
+         [](EffectHost& h) { h.session().ThrowFromAbortCall(3, ThrowKind::ErrorCode, kHostCode); }, kHostCode, false},
+        {"abort throws bad_alloc", HostApp::PremierePro,
+         [](EffectHost& h) { h.session().ThrowFromAbortCall(3, ThrowKind::BadAlloc); }, PF_Err_OUT_OF_MEMORY, false},
+        {"abort throws something unknown", HostApp::PremierePro,
+         [](EffectHost& h) { h.session().ThrowFromAbortCall(0, ThrowKind::Other); }, PF_Err_INTERNAL_STRUCT_DAMAGED,
+         true},
+        {"abort throws bad_alloc in After Effects", HostApp::AfterEffects,
+         [](EffectHost& h) { h.session().ThrowFromAbortCall(2, ThrowKind::BadAlloc); }, PF_Err_OUT_OF_MEMORY, false},
+    };
+    for (const RenderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PixelFormatKind kind =
+            c.app == HostApp::PremierePro ? PixelFormatKind::BGRA8 : PixelFormatKind::ARGB8;
+        EffectHost host(c.app);
+        ASSERT_EQ(host.Start(), PF_Err_NONE);
+        host.suites().ClearRecord();
+        c.plan(host);
+        FrameBuffer input(kind, plugin_tests::SmallShape());
+        input.FillPattern(2);
+        FrameBuffer output(kind, plugin_tests::SmallShape());
+        output.FillPixelBytes(0x66);
+        const std::vector<std::uint8_t> before = output.PixelBytes();
+        plugin_tests::FillWithPattern(host.out_data());
+        const std::vector<unsigned char> outBefore = BytesOf(host.out_data());
+
+        PF_Err result = PF_Err_NONE;
+        EXPECT_NO_THROW(result = host.Render(input, output));
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(BytesOf(host.out_data()), outBefore);
+        EXPECT_EQ(output.PixelBytes() == before, c.outputUntouched);
+        EXPECT_TRUE(output.OutsidePixelsUntouched());
+        ExpectSuitesBalanced(host.suites());
+    }
+}
+
+// The about command and parameter setup acquire no suite, so only their own
+// paths can fail; parameter setup is covered with the parameters.
+TEST(HostFailure, NoSuiteIsNeededOutsideGlobalSetupAndPremiereRenders) {
+    EffectHost host(HostApp::PremierePro);
+    host.RemoveBasicSuite();
+    EXPECT_EQ(host.About(), PF_Err_NONE);
+    EXPECT_EQ(host.SetupParameters(), PF_Err_NONE);
+    EXPECT_EQ(host.ChoosePreset(2), PF_Err_NONE);
+}
+
+}  // namespace

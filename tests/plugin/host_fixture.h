@@ -1,0 +1,54 @@
+// Helpers for tests that run the effect through a host personality.
+#pragma once
+
+#include "host/effect_host.h"
+#include "host/frame_buffer.h"
+#include "plugin/host_api.h"
+#include "render/render_frame.h"
+
+#include <cstring>
+#include <vector>
+
+namespace plugin_tests {
+
+inline constexpr PixelFormatKind kAllKinds[] = {PixelFormatKind::ARGB8, PixelFormatKind::ARGB16,
+                                                 PixelFormatKind::BGRA8, PixelFormatKind::BGRA32F};
+
+inline const char* KindName(PixelFormatKind kind) {
+    switch (kind) {
+        case PixelFormatKind::ARGB8: return "ARGB8";
+        case PixelFormatKind::ARGB16: return "ARGB16";
+        case PixelFormatKind::BGRA8: return "BGRA8";
+        case PixelFormatKind::BGRA32F: return "BGRA32F";
+    }
+    return "?";
+}
+
+// A frame small enough to render quickly, with padded rows so that writes
+// beyond a row's pixels would show.
+inline host::FrameShape SmallShape() { return host::FrameShape{19, 11, 12, false, 64}; }
+
+// Every byte of a record, to tell whether a command wrote to it.
+template <typename Record>
+std::vector<unsigned char> BytesOf(const Record& record) {
+    std::vector<unsigned char> bytes(sizeof record);
+    std::memcpy(bytes.data(), &record, sizeof record);
+    return bytes;
+}
+
+// Fills out_data with a pattern no command writes on its own.
+inline void FillWithPattern(PF_OutData& out) { std::memset(&out, 0x5A, sizeof out); }
+
+// The render driver of `kind` called directly, as a reference for what the
+// command must produce.
+inline PF_Err RenderDirectly(PixelFormatKind kind, PF_InData* in_data, PF_ParamDef** params, PF_LayerDef* output) {
+    switch (kind) {
+        case PixelFormatKind::ARGB8: return RenderFrame<PixelFormatKind::ARGB8>(in_data, params, output);
+        case PixelFormatKind::ARGB16: return RenderFrame<PixelFormatKind::ARGB16>(in_data, params, output);
+        case PixelFormatKind::BGRA8: return RenderFrame<PixelFormatKind::BGRA8>(in_data, params, output);
+        case PixelFormatKind::BGRA32F: return RenderFrame<PixelFormatKind::BGRA32F>(in_data, params, output);
+    }
+    return PF_Err_INTERNAL_STRUCT_DAMAGED;
+}
+
+}  // namespace plugin_tests
