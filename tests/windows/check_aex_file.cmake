@@ -2,7 +2,9 @@
 # headers: a 64-bit x86 DLL that exports exactly EffectMain and
 # PluginDataEntryFunction2 by their plain names, imports only DLLs that come
 # with Windows, and holds one resource, PIPL 16000 in language 1033, of 286
-# bytes. Every failure is listed before the script fails.
+# bytes; and its code uses no instruction beyond the x86-64 baseline (SSE2),
+# so it runs on any 64-bit x86 processor. Every failure is listed before the
+# script fails.
 #
 #   cmake -DOBJDUMP=<x86_64-w64-mingw32-objdump> -DAEX=<VornelPlugin.aex> -P check_aex_file.cmake
 
@@ -87,6 +89,24 @@ if(NOT entry_count EQUAL 3 OR NOT leaf_count EQUAL 1
    OR NOT rsrc MATCHES "Entry: ID: 0x0*409,"
    OR NOT rsrc MATCHES "Leaf: [^\n]*Size: 0x0*11e,")
   list(APPEND failures "resources are not exactly PIPL 16000 in language 1033 of 286 bytes:\n${rsrc_entries}\n${rsrc_leaves}")
+endif()
+
+# Instructions beyond the baseline: AVX and later (VEX and EVEX encodings, ymm
+# and zmm registers) and the SSE3 to SSE4.2 and bit-manipulation additions. A
+# later instruction set chosen at run time would need its own exception here.
+execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${AEX}" OUTPUT_VARIABLE code RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  list(APPEND failures "${OBJDUMP} -d ended with ${result}")
+else()
+  string(REGEX MATCHALL
+    "\t(v[a-z0-9]+|[a-z0-9]+[ \t][^\n]*%[yz]mm[0-9]+|pshufb|palignr|ph(add|sub)[a-z]+|pabs[bwd]|psign[bwd]|pmaddubsw|pmulhrsw|ptest|pblend[a-z]*|blendv?p[sd]|round[sp][sd]|pmulld|pmuldq|insertps|extractps|pextr[bdq]|pinsr[bdq]|pmov[sz]x[a-z]+|pm(in|ax)(s[bd]|u[wd])|packusdw|pcmp[eg][qt]q|pcmp[ei]str[im]|dpp[sd]|mpsadbw|phminposuw|movntdqa|h(add|sub)p[sd]|addsubp[sd]|movddup|movs[hl]dup|lddqu|popcnt|lzcnt|andn|bextr|bls[ir]|blsmsk|bzhi|pdep|pext|[sr][ah][lr]x|rorx|mulx|movbe|crc32[a-z]*)[ \t\n]"
+    beyond_baseline "${code}")
+  list(REMOVE_DUPLICATES beyond_baseline)
+  if(beyond_baseline)
+    string(REGEX REPLACE "[ \t\n]" "" beyond_baseline "${beyond_baseline}")
+    list(JOIN beyond_baseline ", " names)
+    list(APPEND failures "instructions beyond the x86-64 baseline: ${names}")
+  endif()
 endif()
 
 if(failures)
