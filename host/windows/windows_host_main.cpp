@@ -33,7 +33,11 @@ std::string LastErrorText() {
     char text[256] = {};
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
                    sizeof text, nullptr);
-    return "Windows error " + std::to_string(code) + (text[0] ? std::string(": ") + text : std::string());
+    std::string message = text;
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return "Windows error " + std::to_string(code) + (message.empty() ? std::string() : ": " + message);
 }
 
 // A library's export as the function type the host expects.

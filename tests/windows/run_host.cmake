@@ -1,3 +1,5 @@
+cmake_minimum_required(VERSION 3.25)
+
 # Runs one of the test hosts into a fresh output directory, so frames left by
 # an earlier run can never stand in for frames this run failed to write.
 #
@@ -9,6 +11,12 @@
 foreach(required OUTPUT_DIR HOST)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "run_host.cmake: ${required} is not set")
+  endif()
+endforeach()
+
+foreach(file IN ITEMS "${HOST}" "${PLUGIN}")
+  if(file AND NOT EXISTS "${file}")
+    message(FATAL_ERROR "${file} does not exist (for the Windows files: build the windows preset first)")
   endif()
 endforeach()
 
