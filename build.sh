@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Vornel Plugin and runs its main jobs.
 #
-#   ./build.sh demo    build, then render the built-in test frame to an image
+#   ./build.sh demo    build, then render the built-in test card with a preset
+#                      to a PNG and to a short MP4 clip
 #   ./build.sh test    build everything and run the whole test suite
 #   ./build.sh build   configure and build the native preset only
 #
@@ -43,7 +44,11 @@ case "${1:-}" in
     install_missing_packages "${PACKAGES[@]}"
     build_preset native >/dev/null
     mkdir -p out
-    ./build/native/tools/vornel_render_demo out/vornel-demo.png
+    ./build/native/tools/vornel render --preset "Cinta danada" -o out/vornel-demo.png
+    ./build/native/tools/vornel render --preset "Televisor CRT" --size 1280x720 --frames 48 \
+      -o out/vornel-demo.mp4
+    echo "$PWD/out/vornel-demo.png"
+    echo "$PWD/out/vornel-demo.mp4"
     ;;
   test)
     install_missing_packages "${PACKAGES[@]}"

@@ -1,0 +1,81 @@
+// Every failure: a one-line message naming the problem, a non-zero exit and
+// no output file, neither finished nor partial, and an existing target kept.
+#include "tool_test_fixture.h"
+
+namespace tool_test {
+namespace {
+
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+    bool withoutFfmpeg = false;
+    std::vector<std::uint8_t> input;  // on standard input
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class ErrorTest : public ToolTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(ErrorTest, SaysWhatIsWrongAndLeavesNoOutput) {
+    const ErrorCase& c = GetParam();
+    WriteFile("ten.raw", std::vector<std::uint8_t>(10, 7));
+    WriteFile("garbage.mp4", std::vector<std::uint8_t>(500, 'x'));
+    const auto before = FileNames();
+
+    std::vector<std::string> args{"render"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunOptions options;
+    options.input = c.input;
+    if (c.withoutFfmpeg) options.environment = {"PATH=" + PathOf("no-programs-here")};
+    const auto run = Vornel(args, options);
+
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+    EXPECT_EQ(FileNames(), before) << "an output or temporary file was left behind";
+}
+
+const ErrorCase kCases[] = {
+    {"MissingInput", {"missing.png", "-o", "out.png"}, "cannot read 'missing.png'", false, {}},
+    {"UnreadableInput", {"ten.raw", "-o", "out.png"}, "ten.raw", false, {}},
+    {"UnknownParameter", {"--set", "BLOOM=3", "-o", "out.png"}, "unknown parameter 'BLOOM'", false, {}},
+    {"UnknownPreset", {"--preset", "Super VHS", "-o", "out.png"}, "unknown preset 'Super VHS'", false, {}},
+    {"PresetNumberOutOfRange", {"--preset", "9", "-o", "out.png"}, "9 is outside 1 to 8", false, {}},
+    {"MalformedValue", {"--set", "SEED=lots", "-o", "out.png"}, "'lots' is not a number", false, {}},
+    {"ValueOutOfRange", {"--set", "LINE_COUNT=50", "-o", "out.png"}, "LINE_COUNT takes values from 100 to 1080", false, {}},
+    {"MalformedSize", {"--size", "big", "-o", "out.png"}, "'big' is not a size", false, {}},
+    {"RawNotWholeFrames", {"ten.raw", "--raw", "2x2", "--format", "argb8", "-o", "out.raw"}, "not a whole number", false, {}},
+    {"RawPipeEndsInsideAFrame",
+     {"-", "--raw", "2x2", "--format", "argb8", "-o", "out.raw"},
+     "not a whole number",
+     false,
+     std::vector<std::uint8_t>(16 + 5, 1)},
+    {"StillOutputForSeveralFrames", {"--size", "8x8", "--frames", "3", "-o", "out.png"}, "still image", false, {}},
+    {"FfmpegMissing", {"--size", "16x16", "--frames", "2", "-o", "out.mp4"}, "cannot run ffmpeg", true, {}},
+    {"FfmpegCannotDecode", {"garbage.mp4", "-o", "out.mp4"}, "cannot read 'garbage.mp4' as video", false, {}},
+    {"FfmpegCannotEncode", {"--size", "16x16", "--frames", "2", "-o", "out.unknownformat"}, "ffmpeg could not encode", false, {}},
+};
+
+
+INSTANTIATE_TEST_SUITE_P(Cases, ErrorTest, ::testing::ValuesIn(kCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+using FailedRenderTest = ToolTest;
+
+TEST_F(FailedRenderTest, KeepsAnExistingTargetAsItWas) {
+    // Two good frames and then a broken one: the failure comes mid-render,
+    // after output has been written.
+    const std::vector<std::uint8_t> old{'o', 'l', 'd'};
+    WriteFile("out.raw", old);
+    RunOptions options;
+    options.input = std::vector<std::uint8_t>(2 * 16 + 3, 9);
+    const auto run = Vornel({"render", "-", "--raw", "2x2", "--format", "bgra8", "-o", "out.raw"}, options);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(ReadFile("out.raw"), old);
+    EXPECT_EQ(FileNames(), std::vector<std::string>{"out.raw"});
+}
+
+}  // namespace
+}  // namespace tool_test

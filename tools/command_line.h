@@ -1,0 +1,43 @@
+// The command line of `vornel`: which command, and for `render` its options,
+// checked for form here (values against the effect's parameters later).
+#pragma once
+
+#include "render/pixel_format_kind.h"
+#include "tools/value_parsing.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vornel {
+
+enum class Command { Help, Render, RenderHelp, Params, About };
+
+struct RenderOptions {
+    std::optional<std::string> input;  // none: the test card; "-": standard input
+    std::string output;                // "-": standard output (raw frames)
+    std::optional<std::string> preset;
+    std::vector<std::string> settings;  // NAME=VALUE, in the order given
+    std::optional<PixelFormatKind> format;
+    std::optional<FrameSize> raw;
+    std::optional<HostTime> time;
+    std::optional<FrameRate> fps;
+    std::optional<std::int64_t> start;
+    std::optional<FrameSize> size;
+    std::optional<std::int64_t> frames;
+    int jobs = 1;
+    bool quiet = false;
+};
+
+struct CommandLine {
+    Command command = Command::Help;
+    RenderOptions render;
+};
+
+// Throws UsageError for anything malformed.
+CommandLine ParseCommandLine(const std::vector<std::string>& args, int defaultJobs);
+
+extern const char* const kUsageText;
+extern const char* const kRenderUsageText;
+
+}  // namespace vornel

@@ -1,0 +1,87 @@
+// Video through the ffmpeg programs: ffprobe describes the input, one ffmpeg
+// decodes it to raw frames over a pipe, another encodes the rendered frames
+// (H.264 in MP4, MOV or MKV; the container's usual codec otherwise) and keeps
+// the input's audio.
+#pragma once
+
+#include "tools/atomic_output.h"
+#include "tools/frame_stream.h"
+#include "tools/subprocess.h"
+#include "tools/value_parsing.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vornel {
+
+struct VideoInfo {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    FrameRate rate;
+    bool hasOwnRate = false;  // image sequences have none
+    std::optional<std::int64_t> frameCount;
+    bool deep = false;      // more than 8 bits per component
+    bool floating = false;  // floating-point components
+    bool hasAlpha = false;
+    bool hasAudio = false;
+    std::string audioCodec;
+};
+
+// A printf-style frame number (%04d) marks an image sequence.
+bool IsSequencePattern(const std::string& path);
+
+VideoInfo ProbeVideo(const std::string& path, std::int64_t startNumber);
+
+struct VideoDecodeOptions {
+    std::string path;
+    PixelFormatKind kind = PixelFormatKind::ARGB8;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::optional<std::int64_t> frameCount;
+    std::optional<std::int64_t> maxFrames;
+    std::int64_t startNumber = 0;  // first file of an image sequence
+};
+
+class VideoSource : public FrameSource {
+public:
+    explicit VideoSource(const VideoDecodeOptions& options);
+    bool Next(Frame& frame) override;
+    std::optional<std::int64_t> FrameCount() const override { return options_.frameCount; }
+    void Finish() override;
+
+private:
+    VideoDecodeOptions options_;
+    std::unique_ptr<Subprocess> ffmpeg_;
+    std::vector<std::uint8_t> samples8_;    // rgba from 8-bit streams
+    std::vector<std::uint16_t> samples16_;  // rgba64le from deeper ones
+    std::int64_t framesRead_ = 0;
+};
+
+struct VideoEncodeOptions {
+    std::string target;
+    FrameRate rate;
+    std::string audioFrom;  // a file whose audio is kept, or empty
+    std::string audioCodec;
+};
+
+class VideoSink : public FrameSink {
+public:
+    VideoSink(const VideoEncodeOptions& options, PixelFormatKind kind, std::int32_t width, std::int32_t height);
+    ~VideoSink() override;
+    void Write(const Frame& frame) override;
+    void Finish() override;
+
+private:
+    [[noreturn]] void EncoderFailed();
+
+    VideoEncodeOptions options_;
+    AtomicOutput file_;  // declared before the encoder, so the encoder ends first
+    std::unique_ptr<Subprocess> ffmpeg_;
+    bool overBlack_ = false;  // the codec drops alpha: send the picture over black
+    bool deep_ = false;
+    std::vector<std::uint8_t> samples8_;
+    std::vector<std::uint16_t> samples16_;
+};
+
+}  // namespace vornel

@@ -1,0 +1,200 @@
+#include "tools/image_io.h"
+
+#include "tools/pixel_conversion.h"
+#include "tools/tool_error.h"
+
+#include <OpenImageIO/imageio.h>
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace vornel {
+
+namespace {
+
+constexpr std::string_view kMovieFormat = "FFmpeg movie";
+
+// Formats whose files keep colour and alpha separate; the others (OpenEXR,
+// TIFF, DPX, ...) are handed premultiplied colour, which is what they store
+// or what OpenImageIO converts from.
+bool StoresStraightAlpha(std::string_view formatName) { return formatName == "png" || formatName == "targa"; }
+
+OIIO::TypeDesc ReadTypeFor(PixelFormatKind kind) {
+    switch (kind) {
+        case PixelFormatKind::ARGB8:
+        case PixelFormatKind::BGRA8: return OIIO::TypeDesc::UINT8;
+        case PixelFormatKind::ARGB16: return OIIO::TypeDesc::UINT16;
+        case PixelFormatKind::BGRA32F: return OIIO::TypeDesc::FLOAT;
+    }
+    return OIIO::TypeDesc::UINT8;
+}
+
+std::string LastError(const std::string& fallback) {
+    std::string error = OIIO::geterror();
+    if (error.empty()) error = fallback;
+    while (!error.empty() && error.back() == '\n') error.pop_back();
+    const auto newline = error.find('\n');
+    return newline == std::string::npos ? error : error.substr(0, newline);
+}
+
+// Rearranges a file's channels into R, G, B, A: grey is spread over the three
+// colours, and a missing alpha becomes full (`opaque`).
+template <typename Sample>
+std::vector<Sample> ToRgba(const std::vector<Sample>& file, const OIIO::ImageSpec& spec, Sample opaque) {
+    const int channels = spec.nchannels;
+    const int alpha = spec.alpha_channel;
+    std::vector<int> colour;
+    for (int c = 0; c < channels && colour.size() < 3; ++c) {
+        if (c != alpha) colour.push_back(c);
+    }
+    while (colour.size() < 3) colour.push_back(colour.empty() ? 0 : colour.back());
+    const std::size_t pixels = static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height);
+    std::vector<Sample> rgba(pixels * 4);
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const Sample* in = file.data() + p * static_cast<std::size_t>(channels);
+        Sample* out = rgba.data() + p * 4;
+        for (int c = 0; c < 3; ++c) out[c] = in[colour[static_cast<std::size_t>(c)]];
+        out[3] = alpha >= 0 ? in[alpha] : opaque;
+    }
+    return rgba;
+}
+
+template <typename Sample>
+void ReadInto(OIIO::ImageInput& in, const std::string& path, Sample opaque, AlphaMode mode, Frame& frame) {
+    const OIIO::ImageSpec& spec = in.spec();
+    std::vector<Sample> file(static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height) *
+                             static_cast<std::size_t>(spec.nchannels));
+    if (!in.read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc(OIIO::BaseTypeFromC<Sample>::value), file.data())) {
+        throw ToolError("cannot read '" + path + "': " + LastError(in.geterror()));
+    }
+    const std::vector<Sample> rgba = ToRgba(file, spec, opaque);
+    StoreSamples(rgba.data(), mode, frame);
+}
+
+std::unique_ptr<OIIO::ImageInput> OpenStill(const std::string& path) {
+    // Ask for the colour as stored: a file with straight alpha reports it and
+    // is premultiplied here with exact rounding, not by the reader.
+    OIIO::ImageSpec config;
+    config.attribute("oiio:UnassociatedAlpha", 1);
+    auto in = OIIO::ImageInput::open(path, &config);
+    if (!in) throw ToolError("cannot read '" + path + "': " + LastError("not an image file"));
+    if (in->format_name() == kMovieFormat) throw ToolError("'" + path + "' is a movie, not a still image");
+    const OIIO::ImageSpec& spec = in->spec();
+    if (spec.width < 1 || spec.height < 1 || spec.width > 32768 || spec.height > 32768 || spec.depth != 1) {
+        throw ToolError("'" + path + "' has a size of " + std::to_string(spec.width) + "x" +
+                        std::to_string(spec.height) + ", which cannot be rendered");
+    }
+    return in;
+}
+
+}  // namespace
+
+bool IsStillImagePath(const std::string& path) {
+    auto in = OIIO::ImageInput::create(path);
+    OIIO::geterror();  // a refusal is an answer here, not an error to keep
+    return in && in->format_name() != kMovieFormat;
+}
+
+bool IsStillImageOutputPath(const std::string& path) {
+    auto out = OIIO::ImageOutput::create(path);
+    OIIO::geterror();
+    return out != nullptr;
+}
+
+StillInfo ProbeStill(const std::string& path) {
+    auto in = OpenStill(path);
+    const OIIO::ImageSpec& spec = in->spec();
+    StillInfo info;
+    info.width = spec.width;
+    info.height = spec.height;
+    info.hasAlpha = spec.alpha_channel >= 0;
+    const OIIO::TypeDesc type = spec.format;
+    if (type == OIIO::TypeDesc::UINT8 || type == OIIO::TypeDesc::INT8) info.sampleType = FileSampleType::UInt8;
+    else if (type == OIIO::TypeDesc::HALF) info.sampleType = FileSampleType::Half;
+    else if (type.is_floating_point()) info.sampleType = FileSampleType::Float;
+    else info.sampleType = FileSampleType::UInt16;
+    in->close();
+    return info;
+}
+
+PixelFormatKind DefaultFormatFor(FileSampleType type) {
+    switch (type) {
+        case FileSampleType::UInt8: return PixelFormatKind::ARGB8;
+        case FileSampleType::UInt16: return PixelFormatKind::ARGB16;
+        case FileSampleType::Half:
+        case FileSampleType::Float: return PixelFormatKind::BGRA32F;
+    }
+    return PixelFormatKind::ARGB8;
+}
+
+Frame ReadStill(const std::string& path, PixelFormatKind kind) {
+    auto in = OpenStill(path);
+    const OIIO::ImageSpec& spec = in->spec();
+    const AlphaMode mode =
+        spec.get_int_attribute("oiio:UnassociatedAlpha", 0) != 0 ? AlphaMode::Straight : AlphaMode::Associated;
+    Frame frame(kind, spec.width, spec.height);
+    switch (ReadTypeFor(kind).basetype) {
+        case OIIO::TypeDesc::UINT8: ReadInto<std::uint8_t>(*in, path, 255, mode, frame); break;
+        case OIIO::TypeDesc::UINT16: ReadInto<std::uint16_t>(*in, path, 65535, mode, frame); break;
+        default: ReadInto<float>(*in, path, 1.0f, mode, frame); break;
+    }
+    in->close();
+    return frame;
+}
+
+namespace {
+
+template <typename Sample>
+std::vector<Sample> FileSamples(const Frame& frame, AlphaMode mode, int channels) {
+    std::vector<Sample> rgba(frame.PixelCount() * 4);
+    LoadSamples(frame, mode, rgba.data());
+    if (channels == 4) return rgba;
+    std::vector<Sample> rgb(frame.PixelCount() * 3);
+    for (std::size_t p = 0; p < frame.PixelCount(); ++p) std::memcpy(&rgb[p * 3], &rgba[p * 4], 3 * sizeof(Sample));
+    return rgb;
+}
+
+template <typename Sample>
+void WriteSamples(OIIO::ImageOutput& out, const std::string& displayName, const Frame& frame, AlphaMode mode,
+                  int channels) {
+    const std::vector<Sample> samples = FileSamples<Sample>(frame, mode, channels);
+    if (!out.write_image(OIIO::TypeDesc(OIIO::BaseTypeFromC<Sample>::value), samples.data())) {
+        throw ToolError("cannot write '" + displayName + "': " + LastError(out.geterror()));
+    }
+}
+
+}  // namespace
+
+void WriteStill(const std::string& path, const std::string& displayName, const Frame& frame,
+                const StillWriteOptions& options) {
+    auto out = OIIO::ImageOutput::create(path);
+    if (!out) throw ToolError("cannot write '" + displayName + "': " + LastError("unknown image format"));
+    const std::string_view formatName = out->format_name();
+    const bool alpha = options.withAlpha && out->supports("alpha");
+    const int channels = alpha ? 4 : 3;
+    // Without alpha the premultiplied colour is written: the picture over black.
+    const bool straight = alpha && StoresStraightAlpha(formatName);
+    const AlphaMode mode = straight ? AlphaMode::Straight : AlphaMode::Associated;
+
+    OIIO::TypeDesc fileType = ReadTypeFor(frame.kind);
+    if (frame.kind == PixelFormatKind::BGRA32F) {
+        fileType = options.floatType == FileSampleType::Half ? OIIO::TypeDesc::HALF : OIIO::TypeDesc::FLOAT;
+        if (formatName == "png") fileType = OIIO::TypeDesc::UINT16;  // PNG has no float samples
+    }
+    OIIO::ImageSpec spec(frame.width, frame.height, channels, fileType);
+    if (straight) spec.attribute("oiio:UnassociatedAlpha", 1);  // already un-premultiplied here
+    if (!out->open(path, spec)) throw ToolError("cannot write '" + displayName + "': " + LastError(out->geterror()));
+
+    // Hand over samples of the depth the file stores, converted here with exact rounding.
+    if (fileType == OIIO::TypeDesc::UINT8) {
+        WriteSamples<std::uint8_t>(*out, displayName, frame, mode, channels);
+    } else if (fileType == OIIO::TypeDesc::UINT16) {
+        WriteSamples<std::uint16_t>(*out, displayName, frame, mode, channels);
+    } else {
+        WriteSamples<float>(*out, displayName, frame, mode, channels);
+    }
+    if (!out->close()) throw ToolError("cannot write '" + displayName + "': " + LastError(out->geterror()));
+}
+
+}  // namespace vornel

@@ -1,0 +1,30 @@
+// Renders a stream of frames on N threads. Every thread has its own effect
+// session (its own host records and buffers), each render command runs whole
+// on one thread, and the frames are written in their order, so the output is
+// the same for every N.
+#pragma once
+
+#include "tools/effect_session.h"
+#include "tools/frame_stream.h"
+#include "tools/progress.h"
+#include "tools/value_parsing.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace vornel {
+
+struct ScheduleOptions {
+    int jobs = 1;
+    HostTime firstFrame;                   // frame n is at current + n * step
+    std::optional<std::int64_t> maxFrames;  // stop after this many
+};
+
+// The host time of frame `n`; throws ToolError if it leaves the host's 32-bit range.
+HostTime FrameTime(const HostTime& first, std::int64_t n);
+
+// Returns the number of frames rendered.
+std::int64_t RenderFrames(FrameSource& source, FrameSink& sink, const EffectSettings& settings,
+                          const ScheduleOptions& options, Progress& progress);
+
+}  // namespace vornel

@@ -1,0 +1,40 @@
+#include "tools/text_folding.h"
+
+#include <cctype>
+
+namespace vornel {
+
+namespace {
+
+// Base letter of U+00C0 to U+00FF, or 0 where there is none (×, ÷, ß, Æ, ...).
+char BaseLetterOfLatin1(unsigned code) {
+    static constexpr char kBase[64 + 1] =
+        "aaaaaa\0ceeeeiiii\0nooooo\0\0uuuuy\0\0"
+        "aaaaaa\0ceeeeiiii\0nooooo\0\0uuuuy\0y";
+    return code >= 0xC0 && code <= 0xFF ? kBase[code - 0xC0] : '\0';
+}
+
+}  // namespace
+
+std::string FoldForMatching(std::string_view text) {
+    std::string folded;
+    folded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // Two-byte UTF-8 sequences C3 80..C3 BF are U+00C0..U+00FF.
+        if (byte == 0xC3 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0xBF) {
+                if (const char base = BaseLetterOfLatin1(0xC0u + (next - 0x80u)); base != '\0') {
+                    folded += base;
+                    ++i;
+                    continue;
+                }
+            }
+        }
+        folded += static_cast<char>(std::tolower(byte));
+    }
+    return folded;
+}
+
+}  // namespace vornel
