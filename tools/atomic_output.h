@@ -1,7 +1,8 @@
 // An output file that appears only when it is complete: everything is written
 // to a temporary file beside the target (same folder, same extension, so
 // writers that choose a format by extension still do), which is renamed onto
-// the target on success and removed otherwise, including on Ctrl-C.
+// the target on success and removed otherwise, including on Ctrl-C (see
+// signal_cleanup.h).
 #pragma once
 
 #include <string>
@@ -26,9 +27,5 @@ private:
     std::string temporary_;
     bool committed_ = false;
 };
-
-// Removes pending temporary files when SIGINT, SIGTERM or SIGHUP arrive, then
-// ends the process as the signal would have. Call once at start-up.
-void InstallOutputCleanupOnSignals();
 
 }  // namespace vornel

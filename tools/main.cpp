@@ -1,10 +1,10 @@
 // vornel: renders stills, clips and raw frames with the effect from the
 // command line, acting itself as the effect's host.
-#include "tools/atomic_output.h"
 #include "tools/command_line.h"
 #include "tools/effect_catalog.h"
 #include "tools/params_command.h"
 #include "tools/render_command.h"
+#include "tools/signal_cleanup.h"
 #include "tools/tool_error.h"
 
 #include <cstdio>
@@ -16,7 +16,7 @@
 
 int main(int argc, char** argv) {
     using namespace vornel;
-    InstallOutputCleanupOnSignals();
+    InstallCleanupOnSignals();
     try {
         const std::vector<std::string> args(argv + 1, argv + argc);
         const unsigned cores = std::thread::hardware_concurrency();

@@ -211,6 +211,7 @@ void RunRender(const RenderOptions& options) {
     schedule.jobs = options.jobs;
     schedule.firstFrame = time;
     schedule.maxFrames = options.frames;
+    schedule.frameBytes = FrameByteCount(settings.kind, input.size.width, input.size.height);
     const bool clip = !count || *count > 1;
     Progress progress(clip && !options.quiet && StderrIsTerminal(), count);
     RenderFrames(*source, *sink, settings, schedule, progress);

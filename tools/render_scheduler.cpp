@@ -2,6 +2,7 @@
 
 #include "tools/tool_error.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -19,6 +20,15 @@ HostTime FrameTime(const HostTime& first, std::int64_t n) {
                         ", beyond the 32-bit range a host can express");
     }
     return {static_cast<std::int32_t>(current), first.step, first.scale};
+}
+
+int UsableJobs(int jobs, std::size_t frameBytes) {
+    constexpr std::size_t kBudget = std::size_t{3} << 30;
+    // Each thread holds an input and an output buffer of its session, and
+    // about three frames per thread are queued, rendering or waiting to be written.
+    const std::size_t perJob = 5 * (frameBytes > 0 ? frameBytes : 1);
+    const auto fitting = static_cast<std::int64_t>(kBudget / perJob);
+    return static_cast<int>(std::clamp<std::int64_t>(fitting, 1, jobs < 1 ? 1 : jobs));
 }
 
 namespace {
@@ -101,7 +111,7 @@ private:
 
 std::int64_t RenderFrames(FrameSource& source, FrameSink& sink, const EffectSettings& settings,
                           const ScheduleOptions& options, Progress& progress) {
-    const int jobs = options.jobs < 1 ? 1 : options.jobs;
+    const int jobs = UsableJobs(options.jobs, options.frameBytes);
     WorkerPool pool(settings, options.firstFrame, jobs);
     // Frames in flight: enough to keep every thread busy while one is written.
     const std::int64_t window = 2 * static_cast<std::int64_t>(jobs);

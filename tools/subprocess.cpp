@@ -1,5 +1,6 @@
 #include "tools/subprocess.h"
 
+#include "tools/signal_cleanup.h"
 #include "tools/tool_error.h"
 
 #include <cerrno>
@@ -94,6 +95,7 @@ Subprocess::Subprocess(const std::vector<std::string>& argv, bool pipeStdin, boo
         }
         throw ToolError("cannot run " + program_ + ": " + std::strerror(error));
     }
+    RegisterChild(pid_);
     stdin_ = inPipe[1];
     stdout_ = outPipe[0];
 }
@@ -122,10 +124,12 @@ int Subprocess::Wait() {
     while (::waitpid(pid_, &raw, 0) < 0) {
         if (errno != EINTR) {
             status_ = 255;
+            UnregisterChild(pid_);
             return status_;
         }
     }
     status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : 255;
+    UnregisterChild(pid_);
     return status_;
 }
 
