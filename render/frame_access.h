@@ -25,7 +25,9 @@ public:
 
     // The stored pixel under (x, y), normalised but neither clamped nor
     // un-premultiplied. x and y must lie inside the frame.
-    Rgba ReadPixel(std::int32_t x, std::int32_t y) const { return Layout::Load(At(x, y)); }
+    Rgba ReadPixel(std::int32_t x, std::int32_t y) const {
+        return pixel_layout_detail::ToRgba(Layout::LoadLanes(At(x, y)));
+    }
 
     // The straight colour of the pixel nearest to (x, y) inside the frame, with
     // its alpha as stored. Colour is divided by alpha; a pixel whose alpha is
@@ -33,23 +35,43 @@ public:
     // black.
     Rgba SampleUnpremultiplied(std::int32_t x, std::int32_t y) const {
         const Float4 colour = SampleStraight(x, y);
-        return {colour[0], colour[1], colour[2], Layout::Load(At(ClampX(x), ClampY(y))).a};
+        return {colour[0], colour[1], colour[2], Layout::LoadLanes(At(ClampX(x), ClampY(y)))[3]};
     }
 
     // The same colour in lanes 0 to 2 (lane 3 is unspecified), the three
-    // channels divided with one vector division. This is what the sampling
-    // stage reads, 32 times per pixel.
+    // channels divided with one vector division.
     Float4 SampleStraight(std::int32_t x, std::int32_t y) const {
-        const Rgba p = Layout::Load(At(ClampX(x), ClampY(y)));
-        // Divided unconditionally and selected afterwards: footage mixes
-        // opaque and clear pixels unpredictably, and a branch would stall.
-        const Float4 alpha = {p.a, p.a, p.a, p.a};
-        const Float4 straight = Float4{p.r, p.g, p.b, p.a} / alpha;
-        return alpha > 1e-6f ? straight : Float4{0.0f, 0.0f, 0.0f, 0.0f};
+        return Straight(Layout::LoadLanes(At(ClampX(x), ClampY(y))));
+    }
+
+    // The four taps of a bilinear read, (x, y), (x + 1, y), (x, y + 1) and
+    // (x + 1, y + 1), each exactly as SampleStraight gives it. The positions
+    // are clamped once for the four and each row is addressed once: this is
+    // what the sampling stage reads, eight times per pixel.
+    void SampleQuad(std::int32_t x, std::int32_t y, Float4& t00, Float4& t10, Float4& t01,
+                    Float4& t11) const {
+        const std::int32_t x0 = ClampX(x);
+        const std::int32_t x1 = ClampX(x + 1);
+        const std::uint8_t* row0 = Row(ClampY(y));
+        const std::uint8_t* row1 = Row(ClampY(y + 1));
+        const std::int64_t offset0 = static_cast<std::int64_t>(x0) * Layout::kBytesPerPixel;
+        const std::int64_t offset1 = static_cast<std::int64_t>(x1) * Layout::kBytesPerPixel;
+        t00 = Straight(Layout::LoadLanes(row0 + offset0));
+        t10 = Straight(Layout::LoadLanes(row0 + offset1));
+        t01 = Straight(Layout::LoadLanes(row1 + offset0));
+        t11 = Straight(Layout::LoadLanes(row1 + offset1));
     }
 
 private:
     using Layout = PixelLayout<Kind>;
+
+    static Float4 Straight(Float4 p) {
+        // Divided unconditionally and selected afterwards: footage mixes
+        // opaque and clear pixels unpredictably, and a branch would stall.
+        const Float4 alpha = __builtin_shuffle(p, pixel_layout_detail::Int4{3, 3, 3, 3});
+        const Float4 straight = p / alpha;
+        return alpha > 1e-6f ? straight : Float4{0.0f, 0.0f, 0.0f, 0.0f};
+    }
 
     // Upper bound first, then lower, in signed integers.
     std::int32_t ClampX(std::int32_t x) const {
@@ -61,9 +83,10 @@ private:
         return yc > 0 ? yc : 0;
     }
 
+    const std::uint8_t* Row(std::int32_t y) const { return data_ + static_cast<std::int64_t>(y) * rowbytes_; }
+
     const std::uint8_t* At(std::int32_t x, std::int32_t y) const {
-        return data_ + static_cast<std::int64_t>(y) * rowbytes_ +
-               static_cast<std::int64_t>(x) * Layout::kBytesPerPixel;
+        return Row(y) + static_cast<std::int64_t>(x) * Layout::kBytesPerPixel;
     }
 
     const std::uint8_t* data_;

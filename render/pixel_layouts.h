@@ -11,6 +11,9 @@
 
 namespace pixel_layout_detail {
 
+using Int4 = std::int32_t __attribute__((vector_size(16)));
+using Word4 = std::uint16_t __attribute__((vector_size(8)));
+
 // Every byte's normalised value, k / 255 as a single-precision division,
 // worked out once by the compiler: the same values a division at run time
 // gives, without its cost in the 32 reads per pixel.
@@ -22,19 +25,31 @@ struct ByteScale {
 };
 inline constexpr ByteScale kByteScale{};
 
-inline float Byte(const std::uint8_t* p, int offset) { return kByteScale.value[p[offset]]; }
-
-inline float Word(const std::uint8_t* p, int offset) {
-    std::uint16_t w;
-    std::memcpy(&w, p + offset, sizeof w);
-    return static_cast<float>(w) * (1.0f / 32768.0f);
+// The four channels of a pixel as normalised lanes in memory order, each
+// converted and scaled exactly as a single channel is.
+inline Float4 LoadBytes(const std::uint8_t* p) {
+    const float* scale = kByteScale.value;
+    return Float4{scale[p[0]], scale[p[1]], scale[p[2]], scale[p[3]]};
 }
 
-inline float Float(const std::uint8_t* p, int offset) {
-    float f;
-    std::memcpy(&f, p + offset, sizeof f);
+inline Float4 LoadWords(const std::uint8_t* p) {
+    Word4 w;
+    std::memcpy(&w, p, sizeof w);
+    // Widened to 32-bit integers first, which converts to float in one step.
+    return __builtin_convertvector(__builtin_convertvector(w, Int4), Float4) * (1.0f / 32768.0f);
+}
+
+inline Float4 LoadFloats(const std::uint8_t* p) {
+    Float4 f;
+    std::memcpy(&f, p, sizeof f);
     return f;
 }
+
+// Memory order to red, green, blue, alpha.
+inline Float4 FromArgb(Float4 v) { return __builtin_shuffle(v, Int4{1, 2, 3, 0}); }
+inline Float4 FromBgra(Float4 v) { return __builtin_shuffle(v, Int4{2, 1, 0, 3}); }
+
+inline Rgba ToRgba(Float4 v) { return {v[0], v[1], v[2], v[3]}; }
 
 inline void PutByte(std::uint8_t* p, int offset, float v) {
     p[offset] = static_cast<std::uint8_t>(static_cast<std::int32_t>(v * 255.0f + 0.5f));
@@ -57,9 +72,10 @@ struct PixelLayout;
 template <>
 struct PixelLayout<PixelFormatKind::ARGB8> {
     static constexpr int kBytesPerPixel = 4;
-    static Rgba Load(const std::uint8_t* p) {
+    // Red, green, blue, alpha, normalised.
+    static Float4 LoadLanes(const std::uint8_t* p) {
         using namespace pixel_layout_detail;
-        return {Byte(p, 1), Byte(p, 2), Byte(p, 3), Byte(p, 0)};
+        return FromArgb(LoadBytes(p));
     }
     // Values must lie in [0, 1].
     static void Store(std::uint8_t* p, float r, float g, float b, float a) {
@@ -74,9 +90,9 @@ struct PixelLayout<PixelFormatKind::ARGB8> {
 template <>
 struct PixelLayout<PixelFormatKind::ARGB16> {
     static constexpr int kBytesPerPixel = 8;
-    static Rgba Load(const std::uint8_t* p) {
+    static Float4 LoadLanes(const std::uint8_t* p) {
         using namespace pixel_layout_detail;
-        return {Word(p, 2), Word(p, 4), Word(p, 6), Word(p, 0)};
+        return FromArgb(LoadWords(p));
     }
     static void Store(std::uint8_t* p, float r, float g, float b, float a) {
         using namespace pixel_layout_detail;
@@ -90,9 +106,9 @@ struct PixelLayout<PixelFormatKind::ARGB16> {
 template <>
 struct PixelLayout<PixelFormatKind::BGRA8> {
     static constexpr int kBytesPerPixel = 4;
-    static Rgba Load(const std::uint8_t* p) {
+    static Float4 LoadLanes(const std::uint8_t* p) {
         using namespace pixel_layout_detail;
-        return {Byte(p, 2), Byte(p, 1), Byte(p, 0), Byte(p, 3)};
+        return FromBgra(LoadBytes(p));
     }
     static void Store(std::uint8_t* p, float r, float g, float b, float a) {
         using namespace pixel_layout_detail;
@@ -106,9 +122,9 @@ struct PixelLayout<PixelFormatKind::BGRA8> {
 template <>
 struct PixelLayout<PixelFormatKind::BGRA32F> {
     static constexpr int kBytesPerPixel = 16;
-    static Rgba Load(const std::uint8_t* p) {
+    static Float4 LoadLanes(const std::uint8_t* p) {
         using namespace pixel_layout_detail;
-        return {Float(p, 8), Float(p, 4), Float(p, 0), Float(p, 12)};
+        return FromBgra(LoadFloats(p));
     }
     static void Store(std::uint8_t* p, float r, float g, float b, float a) {
         using namespace pixel_layout_detail;

@@ -10,6 +10,7 @@
 #include "render/render_params.h"
 #include "render/row_values.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // Interpolated straight colour at a real-valued position. Positions are
@@ -23,17 +24,20 @@ inline Float4 BilinearSample4(const Sampler& sampler, float px, float py) {
     cx = cx > 0.0f ? cx : 0.0f;
     float cy = py < hMax ? py : hMax;
     cy = cy > 0.0f ? cy : 0.0f;
-    // cx and cy are non-negative and at most the frame's last column and row,
-    // so truncation rounds down and stays inside the 32-bit range.
-    const auto ix = static_cast<std::int32_t>(static_cast<std::int64_t>(cx));
-    const auto iy = static_cast<std::int32_t>(static_cast<std::int64_t>(cy));
+    // cx and cy are non-negative, so truncation rounds down. They are at most
+    // the last column and row, except where a width or height beyond 2^24
+    // rounds up when converted to float: the index is kept inside there too.
+    const std::int64_t lastColumn = sampler.width() - 1;
+    const std::int64_t lastRow = sampler.height() - 1;
+    const auto ix = static_cast<std::int32_t>(std::min(static_cast<std::int64_t>(cx), lastColumn));
+    const auto iy = static_cast<std::int32_t>(std::min(static_cast<std::int64_t>(cy), lastRow));
     const float fx = cx - static_cast<float>(ix);
     const float fy = cy - static_cast<float>(iy);
 
-    const Float4 t00 = sampler.SampleStraight(ix, iy);
-    const Float4 t10 = sampler.SampleStraight(ix + 1, iy);
-    const Float4 t01 = sampler.SampleStraight(ix, iy + 1);
-    const Float4 t11 = sampler.SampleStraight(ix + 1, iy + 1);
+    // On the last column or row the sampler clamps ix + 1 or iy + 1 back, so
+    // the edge pixel is read twice.
+    Float4 t00, t10, t01, t11;
+    sampler.SampleQuad(ix, iy, t00, t10, t01, t11);
     const Float4 top = (t10 - t00) * fx + t00;
     const Float4 bottom = (t11 - t01) * fx + t01;
     return (bottom - top) * fy + top;
