@@ -30,7 +30,7 @@ install_missing_packages() {
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   "${sudo[@]}" apt-get update -qq
-  # With recommends: wine relies on some of them to start its prefix.
+  # Recommends included: the Wine prefix setup has only been tried with them.
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >&2
 }
 
