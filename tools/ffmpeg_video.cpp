@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
-#include <regex>
 
 namespace vornel {
 
@@ -87,9 +86,13 @@ std::optional<std::int64_t> CountFrom(const std::string& text) {
 // order (yuv420p10le, rgba64le, gray16be); the packed 4- and 5-bit RGB
 // formats are the exception.
 bool IsDeepPixelFormat(const std::string& name) {
-    static const std::regex kShallow("^(rgb|bgr)(444|555|565)(le|be)$");
     const bool endian = name.size() > 2 && (name.ends_with("le") || name.ends_with("be"));
-    return endian && !std::regex_match(name, kShallow);
+    if (!endian) return false;
+    const std::string body = name.substr(0, name.size() - 2);
+    for (const char* packed : {"rgb444", "rgb555", "rgb565", "bgr444", "bgr555", "bgr565"}) {
+        if (body == packed) return false;
+    }
+    return true;
 }
 
 bool HasAlpha(const std::string& name) {
@@ -104,8 +107,13 @@ std::vector<std::string> CommonArguments() { return {"ffmpeg", "-hide_banner", "
 }  // namespace
 
 bool IsSequencePattern(const std::string& path) {
-    static const std::regex kPattern("%0?[0-9]*d");
-    return std::regex_search(path, kPattern);
+    // %d, %4d, %04d ...
+    for (auto at = path.find('%'); at != std::string::npos; at = path.find('%', at + 1)) {
+        auto end = at + 1;
+        while (end < path.size() && std::isdigit(static_cast<unsigned char>(path[end]))) ++end;
+        if (end < path.size() && path[end] == 'd') return true;
+    }
+    return false;
 }
 
 VideoInfo ProbeVideo(const std::string& path, std::int64_t startNumber) {

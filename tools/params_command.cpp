@@ -53,8 +53,10 @@ std::string DescribeParameters(const EffectCatalog& catalog) {
             case PF_Param_GROUP_END: label = "(end of group)"; break;
             default: break;
         }
-        out += PadLeft(std::to_string(i), 5) + "  " + Pad(std::string(kParamIdentifiers[i]), 22) + Pad(label, 28) +
-               Pad(range, 14) + dephault + "\n";
+        std::string line = PadLeft(std::to_string(i), 5) + "  " + Pad(std::string(kParamIdentifiers[i]), 22) +
+                           Pad(label, 28) + Pad(range, 14) + dephault;
+        line.erase(line.find_last_not_of(' ') + 1);
+        out += line + "\n";
     }
 
     out += "\nPresets (" + std::to_string(names.size()) + "):\n";
