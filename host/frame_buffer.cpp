@@ -1,33 +1,16 @@
 #include "host/frame_buffer.h"
 
+#include "render/pixel_format_info.h"
+
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
 namespace host {
 
-int BytesPerPixel(PixelFormatKind kind) {
-    switch (kind) {
-        case PixelFormatKind::ARGB8: return 4;
-        case PixelFormatKind::ARGB16: return 8;
-        case PixelFormatKind::BGRA8: return 4;
-        case PixelFormatKind::BGRA32F: return 16;
-    }
-    return 4;
-}
+int BytesPerPixel(PixelFormatKind kind) { return FormatInfo(kind).bytesPerPixel; }
 
 namespace {
-
-// Byte offsets of red, green, blue and alpha within a pixel, per layout.
-std::array<int, 4> ChannelOffsets(PixelFormatKind kind) {
-    switch (kind) {
-        case PixelFormatKind::ARGB8: return {1, 2, 3, 0};
-        case PixelFormatKind::ARGB16: return {2, 4, 6, 0};
-        case PixelFormatKind::BGRA8: return {2, 1, 0, 3};
-        case PixelFormatKind::BGRA32F: return {8, 4, 0, 12};
-    }
-    return {0, 0, 0, 0};
-}
 
 // A small counter-based generator for test content; not the effect's hash.
 std::uint32_t Mix(std::uint32_t x) {
@@ -72,7 +55,7 @@ const std::uint8_t* FrameBuffer::PixelAddress(std::int32_t x, std::int32_t y) co
 
 void FrameBuffer::SetStored(std::int32_t x, std::int32_t y, const std::array<double, 4>& rgba) {
     std::uint8_t* p = PixelAddress(x, y);
-    const auto offsets = ChannelOffsets(kind_);
+    const auto offsets = FormatInfo(kind_).channelOffsets;
     for (int c = 0; c < 4; ++c) {
         std::uint8_t* q = p + offsets[c];
         switch (kind_) {
@@ -96,7 +79,7 @@ void FrameBuffer::SetStored(std::int32_t x, std::int32_t y, const std::array<dou
 
 std::array<double, 4> FrameBuffer::GetStored(std::int32_t x, std::int32_t y) const {
     const std::uint8_t* p = PixelAddress(x, y);
-    const auto offsets = ChannelOffsets(kind_);
+    const auto offsets = FormatInfo(kind_).channelOffsets;
     std::array<double, 4> rgba{};
     for (int c = 0; c < 4; ++c) {
         const std::uint8_t* q = p + offsets[c];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "render/colour.h"
+#include "render/pixel_format_info.h"
 #include "render/pixel_format_kind.h"
 
 #include <cstdint>
@@ -137,3 +138,8 @@ struct PixelLayout<PixelFormatKind::BGRA32F> {
 
 template <PixelFormatKind Kind>
 inline constexpr int kBytesPerPixel = PixelLayout<Kind>::kBytesPerPixel;
+
+static_assert(kBytesPerPixel<PixelFormatKind::ARGB8> == FormatInfo(PixelFormatKind::ARGB8).bytesPerPixel);
+static_assert(kBytesPerPixel<PixelFormatKind::ARGB16> == FormatInfo(PixelFormatKind::ARGB16).bytesPerPixel);
+static_assert(kBytesPerPixel<PixelFormatKind::BGRA8> == FormatInfo(PixelFormatKind::BGRA8).bytesPerPixel);
+static_assert(kBytesPerPixel<PixelFormatKind::BGRA32F> == FormatInfo(PixelFormatKind::BGRA32F).bytesPerPixel);

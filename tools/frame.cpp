@@ -1,43 +1,20 @@
 #include "tools/frame.h"
 
+#include "render/pixel_format_info.h"
 #include "tools/text_folding.h"
 
 #include <array>
 
 namespace vornel {
 
-namespace {
+int BytesPerPixel(PixelFormatKind kind) { return FormatInfo(kind).bytesPerPixel; }
 
-struct FormatEntry {
-    PixelFormatKind kind;
-    std::string_view name;
-    int bytesPerPixel;
-};
-
-constexpr std::array<FormatEntry, 4> kFormats{{
-    {PixelFormatKind::ARGB8, "argb8", 4},
-    {PixelFormatKind::ARGB16, "argb16", 8},
-    {PixelFormatKind::BGRA8, "bgra8", 4},
-    {PixelFormatKind::BGRA32F, "bgra32f", 16},
-}};
-
-const FormatEntry& Entry(PixelFormatKind kind) {
-    for (const auto& entry : kFormats) {
-        if (entry.kind == kind) return entry;
-    }
-    return kFormats[0];
-}
-
-}  // namespace
-
-int BytesPerPixel(PixelFormatKind kind) { return Entry(kind).bytesPerPixel; }
-
-std::string_view FormatName(PixelFormatKind kind) { return Entry(kind).name; }
+std::string_view FormatName(PixelFormatKind kind) { return FormatInfo(kind).name; }
 
 std::optional<PixelFormatKind> FindFormat(std::string_view name) {
     const std::string folded = FoldForMatching(name);
-    for (const auto& entry : kFormats) {
-        if (entry.name == folded) return entry.kind;
+    for (const PixelFormatInfo& format : kPixelFormats) {
+        if (format.name == folded) return format.kind;
     }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "tools/pixel_conversion.h"
 
+#include "render/pixel_format_info.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,17 +10,6 @@
 namespace vornel {
 
 namespace {
-
-// Byte offsets of red, green, blue and alpha within a stored pixel.
-std::array<int, 4> ChannelOffsets(PixelFormatKind kind) {
-    switch (kind) {
-        case PixelFormatKind::ARGB8: return {1, 2, 3, 0};
-        case PixelFormatKind::ARGB16: return {2, 4, 6, 0};
-        case PixelFormatKind::BGRA8: return {2, 1, 0, 3};
-        case PixelFormatKind::BGRA32F: return {8, 4, 0, 12};
-    }
-    return {0, 0, 0, 0};
-}
 
 enum class Depth { Bits8, Bits16, Float };
 
@@ -37,9 +28,9 @@ class StoredPixels {
 public:
     explicit StoredPixels(const Frame& frame)
         : base_(const_cast<std::uint8_t*>(frame.bytes.data())), bpp_(BytesPerPixel(frame.kind)),
-          offsets_(ChannelOffsets(frame.kind)) {}
+          offsets_(FormatInfo(frame.kind).channelOffsets) {}
     explicit StoredPixels(Frame& frame) : base_(frame.bytes.data()), bpp_(BytesPerPixel(frame.kind)),
-                                          offsets_(ChannelOffsets(frame.kind)) {}
+                                          offsets_(FormatInfo(frame.kind).channelOffsets) {}
 
     std::uint8_t* Channel(std::size_t pixel, int c) const {
         return base_ + pixel * static_cast<std::size_t>(bpp_) + offsets_[static_cast<std::size_t>(c)];

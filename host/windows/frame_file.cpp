@@ -1,5 +1,7 @@
 #include "host/windows/frame_file.h"
 
+#include "render/pixel_format_info.h"
+
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -25,15 +27,7 @@ std::uint32_t GetU32(const std::uint8_t* p) {
 
 }  // namespace
 
-const char* KindName(PixelFormatKind kind) {
-    switch (kind) {
-        case PixelFormatKind::ARGB8: return "argb8";
-        case PixelFormatKind::ARGB16: return "argb16";
-        case PixelFormatKind::BGRA8: return "bgra8";
-        case PixelFormatKind::BGRA32F: return "bgra32f";
-    }
-    return "unknown";
-}
+const char* KindName(PixelFormatKind kind) { return FormatInfo(kind).name; }
 
 std::string WriteFrameFile(const std::string& path, const host::FrameBuffer& frame) {
     std::vector<std::uint8_t> bytes(kMagic.begin(), kMagic.end());

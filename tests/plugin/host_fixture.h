@@ -4,6 +4,7 @@
 #include "host/effect_host.h"
 #include "host/frame_buffer.h"
 #include "plugin/host_api.h"
+#include "render/pixel_format_info.h"
 #include "render/render_frame.h"
 
 #include <cstring>
@@ -14,15 +15,7 @@ namespace plugin_tests {
 inline constexpr PixelFormatKind kAllKinds[] = {PixelFormatKind::ARGB8, PixelFormatKind::ARGB16,
                                                  PixelFormatKind::BGRA8, PixelFormatKind::BGRA32F};
 
-inline const char* KindName(PixelFormatKind kind) {
-    switch (kind) {
-        case PixelFormatKind::ARGB8: return "ARGB8";
-        case PixelFormatKind::ARGB16: return "ARGB16";
-        case PixelFormatKind::BGRA8: return "BGRA8";
-        case PixelFormatKind::BGRA32F: return "BGRA32F";
-    }
-    return "?";
-}
+inline const char* KindName(PixelFormatKind kind) { return FormatInfo(kind).name; }
 
 // A frame small enough to render quickly, with padded rows so that writes
 // beyond a row's pixels would show.

@@ -1,10 +1,12 @@
 #include "host/frame_buffer.h"
 #include "render/frame_access.h"
+#include "render/pixel_format_info.h"
 #include "render/pixel_layouts.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -63,6 +65,33 @@ TEST(PixelFormats, WritesRoundHalfUpAndLandInTheirPlaces) {
     host::FrameBuffer bgra(K::BGRA8, 1, 1);
     OutputFrame<K::BGRA8>(bgra.layer()).WritePixel(0, 0, 1.0f / 255, 2.0f / 255, 3.0f / 255, 4.0f / 255);
     EXPECT_EQ(bgra.PixelBytes(), (std::vector<std::uint8_t>{3, 2, 1, 4}));
+}
+
+template <PixelFormatKind Kind>
+void ExpectChannelsWhereTheTableSays() {
+    // Distinct channel values; each must turn up at the table's offset.
+    std::uint8_t pixel[16] = {};
+    PixelLayout<Kind>::Store(pixel, 0.25f, 0.5f, 0.75f, 1.0f);
+    const PixelFormatInfo& info = FormatInfo(Kind);
+    const float expected[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    for (int c = 0; c < 4; ++c) {
+        const std::uint8_t* at = pixel + info.channelOffsets[static_cast<std::size_t>(c)];
+        float value = 0;
+        if (info.bytesPerPixel == 4) value = static_cast<float>(at[0]) / 255.0f;
+        if (info.bytesPerPixel == 8) value = static_cast<float>(at[0] | (at[1] << 8)) / 32768.0f;
+        if (info.bytesPerPixel == 16) std::memcpy(&value, at, sizeof value);
+        EXPECT_NEAR(value, expected[c], 0.003f) << info.name << " channel " << c;
+    }
+    const Rgba back = pixel_layout_detail::ToRgba(PixelLayout<Kind>::LoadLanes(pixel));
+    EXPECT_NEAR(back.r, 0.25f, 0.003f) << info.name;
+    EXPECT_NEAR(back.a, 1.0f, 0.003f) << info.name;
+}
+
+TEST(PixelFormats, LayoutsAgreeWithTheFormatTable) {
+    ExpectChannelsWhereTheTableSays<PixelFormatKind::ARGB8>();
+    ExpectChannelsWhereTheTableSays<PixelFormatKind::ARGB16>();
+    ExpectChannelsWhereTheTableSays<PixelFormatKind::BGRA8>();
+    ExpectChannelsWhereTheTableSays<PixelFormatKind::BGRA32F>();
 }
 
 TEST(PixelFormats, SamplingClampsPositionsIntoTheFrame) {

@@ -6,6 +6,7 @@
 #include "host/host_session.h"
 #include "host/parameter_records.h"
 #include "plugin/params_setup.h"
+#include "render/pixel_format_info.h"
 #include "render/render_frame.h"
 
 #include <gtest/gtest.h>
@@ -40,12 +41,4 @@ struct RenderSetup {
 inline constexpr PixelFormatKind kAllKinds[] = {PixelFormatKind::ARGB8, PixelFormatKind::ARGB16,
                                                  PixelFormatKind::BGRA8, PixelFormatKind::BGRA32F};
 
-inline const char* KindName(PixelFormatKind kind) {
-    switch (kind) {
-        case PixelFormatKind::ARGB8: return "ARGB8";
-        case PixelFormatKind::ARGB16: return "ARGB16";
-        case PixelFormatKind::BGRA8: return "BGRA8";
-        case PixelFormatKind::BGRA32F: return "BGRA32F";
-    }
-    return "?";
-}
+inline const char* KindName(PixelFormatKind kind) { return FormatInfo(kind).name; }
