@@ -5,6 +5,7 @@
 
 #include <OpenImageIO/imageio.h>
 
+#include <cctype>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -90,7 +91,44 @@ std::unique_ptr<OIIO::ImageInput> OpenStill(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// True when the name's extension belongs to one of OpenImageIO's still image
+// formats, whatever the file holds: a damaged .png is then reported as an
+// image that cannot be read, not handed to ffmpeg as a video.
+bool HasStillImageExtension(const std::string& path) {
+    const std::size_t dot = path.find_last_of('.');
+    const std::size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // "format:ext,ext;format:ext,..."
+    const std::string list = OIIO::get_string_attribute("extension_list");
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find(';', start);
+        if (end == std::string::npos) end = list.size();
+        const std::string_view entry(list.data() + start, end - start);
+        start = end + 1;
+        const std::size_t colon = entry.find(':');
+        if (colon == std::string_view::npos) continue;
+        const std::string_view format = entry.substr(0, colon);
+        if (format == "ffmpeg" || format == "null" || format == "term") continue;
+        std::string_view extensions = entry.substr(colon + 1);
+        while (!extensions.empty()) {
+            const std::size_t comma = extensions.find(',');
+            if (extensions.substr(0, comma) == extension) return true;
+            if (comma == std::string_view::npos) break;
+            extensions.remove_prefix(comma + 1);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool IsStillImagePath(const std::string& path) {
+    if (HasStillImageExtension(path)) return true;
     auto in = OIIO::ImageInput::create(path);
     OIIO::geterror();  // a refusal is an answer here, not an error to keep
     return in && in->format_name() != kMovieFormat;

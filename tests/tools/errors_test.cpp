@@ -21,6 +21,7 @@ TEST_P(ErrorTest, SaysWhatIsWrongAndLeavesNoOutput) {
     const ErrorCase& c = GetParam();
     WriteFile("ten.raw", std::vector<std::uint8_t>(10, 7));
     WriteFile("garbage.mp4", std::vector<std::uint8_t>(500, 'x'));
+    WriteFile("damaged.png", std::vector<std::uint8_t>(300, 0x5C));
     const auto before = FileNames();
 
     std::vector<std::string> args{"render"};
@@ -40,6 +41,7 @@ TEST_P(ErrorTest, SaysWhatIsWrongAndLeavesNoOutput) {
 const ErrorCase kCases[] = {
     {"MissingInput", {"missing.png", "-o", "out.png"}, "cannot read 'missing.png'", false, {}},
     {"UnreadableInput", {"ten.raw", "-o", "out.png"}, "ten.raw", false, {}},
+    {"DamagedImage", {"damaged.png", "-o", "out.png"}, "cannot read 'damaged.png'", false, {}},
     {"UnknownParameter", {"--set", "BLOOM=3", "-o", "out.png"}, "unknown parameter 'BLOOM'", false, {}},
     {"UnknownPreset", {"--preset", "Super VHS", "-o", "out.png"}, "unknown preset 'Super VHS'", false, {}},
     {"PresetNumberOutOfRange", {"--preset", "9", "-o", "out.png"}, "9 is outside 1 to 8", false, {}},
