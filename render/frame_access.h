@@ -62,6 +62,14 @@ public:
         t11 = Straight(Layout::LoadLanes(row1 + offset1));
     }
 
+    // The right-hand pair of a quad alone, (x, y) and (x, y + 1): what a
+    // bilinear read one column to the right of the last one adds.
+    void SampleColumnPair(std::int32_t x, std::int32_t y, Float4& top, Float4& bottom) const {
+        const std::int64_t offset = static_cast<std::int64_t>(ClampX(x)) * Layout::kBytesPerPixel;
+        top = Straight(Layout::LoadLanes(Row(ClampY(y)) + offset));
+        bottom = Straight(Layout::LoadLanes(Row(ClampY(y + 1)) + offset));
+    }
+
 private:
     using Layout = PixelLayout<Kind>;
 

@@ -45,6 +45,7 @@ template <PixelFormatKind Kind>
         }
 
         const float scanFactor = ComputeScanFactor(display, params, row.v);
+        PixelTapCaches caches;
         for (std::int32_t x = 0; x < width; ++x) {
             const Rgba src = source.ReadPixel(x, y);
             const PixelGeometry geometry =
@@ -55,8 +56,8 @@ template <PixelFormatKind Kind>
             if (!geometry.outside) {
                 Rgb composite;
                 Rgb glowSample;
-                SampleColours(source, params, width, height, geometry.sx, geometry.sy, composite,
-                              glowSample);
+                SampleColours(source, params, width, height, geometry.sx, geometry.sy, caches,
+                              composite, glowSample);
                 const std::uint32_t pixelSeed = PixelSeed(frame.frameSeed, x, y, width);
                 balanced = ApplyGlowNoiseBalance(composite, glowSample, pixelSeed, row.inBand,
                                                  row.damaged, params);

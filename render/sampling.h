@@ -13,11 +13,40 @@
 #include <algorithm>
 #include <cstdint>
 
+// The four taps one bilinear read used last. The same read for the next
+// pixel of a row usually lands on the same quad or one column to the right,
+// and then only the new column is loaded: the values are the sampler's own,
+// so reusing them changes nothing but the work.
+struct TapQuadCache {
+    std::int32_t ix = 0;
+    std::int32_t iy = -1;  // no row yet
+    Float4 t00{}, t10{}, t01{}, t11{};
+
+    template <class Sampler>
+    void Fetch(const Sampler& sampler, std::int32_t x, std::int32_t y) {
+        if (y == iy && x == ix) return;
+        if (y == iy && x == ix + 1) {
+            t00 = t10;
+            t01 = t11;
+            sampler.SampleColumnPair(x + 1, y, t10, t11);
+        } else {
+            sampler.SampleQuad(x, y, t00, t10, t01, t11);
+        }
+        ix = x;
+        iy = y;
+    }
+};
+
+// One cache for each of the eight reads of a pixel, kept for one row.
+struct PixelTapCaches {
+    TapQuadCache base, blurPlus, blurMinus, chromaPlus, chromaMinus, ghost, glowPlus, glowMinus;
+};
+
 // Interpolated straight colour at a real-valued position. Positions are
 // clamped into the frame first (NaN goes to the far edge), so edge pixels
 // repeat beyond the frame and nothing outside the buffer is read.
 template <class Sampler>
-inline Float4 BilinearSample4(const Sampler& sampler, float px, float py) {
+inline Float4 BilinearSample4(const Sampler& sampler, float px, float py, TapQuadCache& quad) {
     const float wMax = static_cast<float>(sampler.width() - 1);
     const float hMax = static_cast<float>(sampler.height() - 1);
     float cx = px < wMax ? px : wMax;
@@ -36,16 +65,16 @@ inline Float4 BilinearSample4(const Sampler& sampler, float px, float py) {
 
     // On the last column or row the sampler clamps ix + 1 or iy + 1 back, so
     // the edge pixel is read twice.
-    Float4 t00, t10, t01, t11;
-    sampler.SampleQuad(ix, iy, t00, t10, t01, t11);
-    const Float4 top = (t10 - t00) * fx + t00;
-    const Float4 bottom = (t11 - t01) * fx + t01;
+    quad.Fetch(sampler, ix, iy);
+    const Float4 top = (quad.t10 - quad.t00) * fx + quad.t00;
+    const Float4 bottom = (quad.t11 - quad.t01) * fx + quad.t01;
     return (bottom - top) * fy + top;
 }
 
 template <class Sampler>
 inline Rgb BilinearSample(const Sampler& sampler, float px, float py) {
-    return ToRgb(BilinearSample4(sampler, px, py));
+    TapQuadCache quad;
+    return ToRgb(BilinearSample4(sampler, px, py, quad));
 }
 
 inline float Luma(const Rgb& c) { return (c.r * 0.299f + c.g * 0.587f) + c.b * 0.114f; }
@@ -88,22 +117,24 @@ inline PixelGeometry ComputePixelGeometry(const FrameValues& frame, const RowVal
 }
 
 // The colours of a pixel from its eight taps around the sample position.
+// `caches` carries each read's last quad from the previous pixel of the row.
 template <class Sampler>
 inline void SampleColours(const Sampler& sampler, const RenderParams& params,
                           std::int32_t width, std::int32_t height, float sx, float sy,
-                          Rgb& composite, Rgb& glowSample) {
+                          PixelTapCaches& caches, Rgb& composite, Rgb& glowSample) {
     const float wf = static_cast<float>(width);
     const float hf = static_cast<float>(height);
     const float blurOffset = (params.horizontalBlur * 0.00008f) * wf;
     const float chromaCentre = sx - (wf * params.chromaShift) * 0.00008f;
     const float bleedSpread = (wf * params.colorBleed) * 0.00006f;
 
-    const Float4 base = BilinearSample4(sampler, sx, sy);
-    const Float4 blurAvg = AverageTaps(BilinearSample4(sampler, sx + blurOffset, sy),
-                                       BilinearSample4(sampler, sx - blurOffset, sy));
+    const Float4 base = BilinearSample4(sampler, sx, sy, caches.base);
+    const Float4 blurAvg = AverageTaps(BilinearSample4(sampler, sx + blurOffset, sy, caches.blurPlus),
+                                       BilinearSample4(sampler, sx - blurOffset, sy, caches.blurMinus));
     const Float4 blurred = (blurAvg - base) * 0.65f + base;
-    const Float4 chroma = AverageTaps(BilinearSample4(sampler, chromaCentre + bleedSpread, sy),
-                                      BilinearSample4(sampler, chromaCentre - bleedSpread, sy));
+    const Float4 chroma =
+        AverageTaps(BilinearSample4(sampler, chromaCentre + bleedSpread, sy, caches.chromaPlus),
+                    BilinearSample4(sampler, chromaCentre - bleedSpread, sy, caches.chromaMinus));
 
     // Luminance from the blurred picture, colour difference from the shifted,
     // spread chroma sample, scaled by the saturation.
@@ -111,13 +142,13 @@ inline void SampleColours(const Sampler& sampler, const RenderParams& params,
     const float yc = Luma(chroma);
     const Float4 rec = (chroma - yc) * (params.saturation * 0.01f) + yb;
 
-    const Float4 ghostTap = BilinearSample4(sampler, sx - wf * 0.009f, sy);
+    const Float4 ghostTap = BilinearSample4(sampler, sx - wf * 0.009f, sy, caches.ghost);
     composite = ToRgb(((ghostTap - rec) * params.ghost) * 0.002f + rec);
 
     const float glowDx = wf * 0.004f;
     const float glowDy = hf * 0.002f;
-    glowSample = ToRgb(AverageTaps(BilinearSample4(sampler, sx + glowDx, sy + glowDy),
-                                   BilinearSample4(sampler, sx - glowDx, sy - glowDy)));
+    glowSample = ToRgb(AverageTaps(BilinearSample4(sampler, sx + glowDx, sy + glowDy, caches.glowPlus),
+                                   BilinearSample4(sampler, sx - glowDx, sy - glowDy, caches.glowMinus)));
 }
 
 template <class Sampler>
@@ -126,7 +157,8 @@ inline PixelSample SamplePixel(const Sampler& sampler, const FrameValues& frame,
                                std::int32_t width, std::int32_t height) {
     PixelSample s;
     s.geometry = ComputePixelGeometry(frame, row, params, x, width, height);
-    SampleColours(sampler, params, width, height, s.geometry.sx, s.geometry.sy, s.composite,
-                  s.glowSample);
+    PixelTapCaches caches;
+    SampleColours(sampler, params, width, height, s.geometry.sx, s.geometry.sy, caches,
+                  s.composite, s.glowSample);
     return s;
 }
