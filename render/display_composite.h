@@ -15,6 +15,7 @@
 struct DisplayFrameValues {
     float lineFade;  // scanline strength allowed by rows per line, [0, 1]
     float maskDim;   // factor of the two dimmed channels of each mask column
+    float brightnessOffset;  // added to every graded channel
 };
 
 inline DisplayFrameValues ComputeDisplayFrameValues(const RenderParams& params,
@@ -22,7 +23,7 @@ inline DisplayFrameValues ComputeDisplayFrameValues(const RenderParams& params,
     // Full strength from twice as many rows as lines; none once the frame has
     // no more rows than lines, where the lines could not be resolved.
     const float lines = static_cast<float>(height) / params.lineCount - 1.0f;
-    return {ClampUnit(lines), 1.0f - params.rgbMask * 0.004f};
+    return {ClampUnit(lines), 1.0f - params.rgbMask * 0.004f, params.brightness * 0.01f};
 }
 
 // Brightness factor of the scanlines on the row whose centre is v.
@@ -64,7 +65,7 @@ inline CompositeColour ApplyDisplayAndComposite(const Rgb& balanced, const Displ
                          column == 2 ? 1.0f : display.maskDim, 1.0f};
 
     const Float4 g = ((((ToFloat4(balanced) * frame.gain) - 0.5f) * params.contrast) * 0.01f + 0.5f) +
-                     params.brightness * 0.01f;
+                     display.brightnessOffset;
     const Float4 d = ((g * scanFactor) * vignetteFactor) * mask;
     const Float4 displayColour = pixel.outside ? Float4{0.0f, 0.0f, 0.0f, 0.0f} : ClampUnit(d);
 

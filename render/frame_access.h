@@ -34,40 +34,25 @@ public:
     // at most 1e-6 (or not a number) has no recoverable colour and reads as
     // black.
     Rgba SampleUnpremultiplied(std::int32_t x, std::int32_t y) const {
-        const Float4 colour = SampleStraight(x, y);
-        return {colour[0], colour[1], colour[2], Layout::LoadLanes(At(ClampX(x), ClampY(y)))[3]};
+        const Float4 stored = Layout::LoadLanes(At(ClampX(x), ClampY(y)));
+        const Float4 colour = Straight(stored);
+        return {colour[0], colour[1], colour[2], stored[3]};
     }
 
-    // The same colour in lanes 0 to 2 (lane 3 is unspecified), the three
-    // channels divided with one vector division.
-    Float4 SampleStraight(std::int32_t x, std::int32_t y) const {
-        return Straight(Layout::LoadLanes(At(ClampX(x), ClampY(y))));
-    }
-
-    // The four taps of a bilinear read, (x, y), (x + 1, y), (x, y + 1) and
-    // (x + 1, y + 1), each exactly as SampleStraight gives it. The positions
-    // are clamped once for the four and each row is addressed once: this is
-    // what the sampling stage reads, eight times per pixel.
-    void SampleQuad(std::int32_t x, std::int32_t y, Float4& t00, Float4& t10, Float4& t01,
-                    Float4& t11) const {
-        const std::int32_t x0 = ClampX(x);
-        const std::int32_t x1 = ClampX(x + 1);
-        const std::uint8_t* row0 = Row(ClampY(y));
-        const std::uint8_t* row1 = Row(ClampY(y + 1));
-        const std::int64_t offset0 = static_cast<std::int64_t>(x0) * Layout::kBytesPerPixel;
-        const std::int64_t offset1 = static_cast<std::int64_t>(x1) * Layout::kBytesPerPixel;
-        t00 = Straight(Layout::LoadLanes(row0 + offset0));
-        t10 = Straight(Layout::LoadLanes(row0 + offset1));
-        t01 = Straight(Layout::LoadLanes(row1 + offset0));
-        t11 = Straight(Layout::LoadLanes(row1 + offset1));
-    }
-
-    // The right-hand pair of a quad alone, (x, y) and (x, y + 1): what a
-    // bilinear read one column to the right of the last one adds.
+    // The straight colours of (x, y) and (x, y + 1), positions clamped as
+    // SampleUnpremultiplied clamps them, in lanes 0 to 2 (lane 3 unspecified).
     void SampleColumnPair(std::int32_t x, std::int32_t y, Float4& top, Float4& bottom) const {
         const std::int64_t offset = static_cast<std::int64_t>(ClampX(x)) * Layout::kBytesPerPixel;
         top = Straight(Layout::LoadLanes(Row(ClampY(y)) + offset));
         bottom = Straight(Layout::LoadLanes(Row(ClampY(y + 1)) + offset));
+    }
+
+    // The four taps of a bilinear read: (x, y), (x + 1, y), (x, y + 1) and
+    // (x + 1, y + 1).
+    void SampleQuad(std::int32_t x, std::int32_t y, Float4& t00, Float4& t10, Float4& t01,
+                    Float4& t11) const {
+        SampleColumnPair(x, y, t00, t01);
+        SampleColumnPair(x + 1, y, t10, t11);
     }
 
 private:

@@ -21,25 +21,49 @@ inline float PixelNoise(std::uint32_t pixelSeed, std::uint32_t offset) {
     return RandomSigned(pixelSeed + offset);
 }
 
+// What the stage reads of the parameters, with the terms that depend on the
+// frame alone worked out once per frame.
+struct BalanceFrameValues {
+    float glow;
+    float staticNoise;
+    float bottomNoise;
+    float tapeDamage;
+    float colourScale;  // colour noise per unit of noise
+    float warm;         // temperature: added to red, taken from blue
+    float tintRB;       // tint: added to red and blue
+    float tintG;        // tint: taken from green
+};
+
+inline BalanceFrameValues ComputeBalanceFrameValues(const RenderParams& params) {
+    return {params.glow,
+            params.staticNoise,
+            params.bottomNoise,
+            params.tapeDamage,
+            params.colorNoise * 0.0015f,
+            params.temperature * 0.001f,
+            params.tint * 0.0005f,
+            params.tint * 0.001f};
+}
+
 // Returns the balanced straight colour; it is not clamped.
 inline Rgb ApplyGlowNoiseBalance(const Rgb& composite, const Rgb& glowSample,
                                  std::uint32_t pixelSeed, bool inBand, bool damaged,
-                                 const RenderParams& params) {
+                                 const BalanceFrameValues& terms) {
     const float excess = Luma(glowSample) - 0.55f;
-    const float glowStrength = ((excess > 0.0f ? excess : 0.0f) * params.glow) * 0.015f;
+    const float glowStrength = ((excess > 0.0f ? excess : 0.0f) * terms.glow) * 0.015f;
 
-    float sharedNoise = (PixelNoise(pixelSeed, kStaticNoiseOffset) * params.staticNoise) * 0.0025f;
+    float sharedNoise = (PixelNoise(pixelSeed, kStaticNoiseOffset) * terms.staticNoise) * 0.0025f;
     if (inBand) {
-        sharedNoise = sharedNoise + (PixelNoise(pixelSeed, kBandNoiseOffset) * params.bottomNoise) * 0.009f;
+        sharedNoise = sharedNoise + (PixelNoise(pixelSeed, kBandNoiseOffset) * terms.bottomNoise) * 0.009f;
     }
     if (damaged) {
-        sharedNoise = sharedNoise + (PixelNoise(pixelSeed, kDamageNoiseOffset) * params.tapeDamage) * 0.008f;
+        sharedNoise = sharedNoise + (PixelNoise(pixelSeed, kDamageNoiseOffset) * terms.tapeDamage) * 0.008f;
     }
 
-    const float colourScale = params.colorNoise * 0.0015f;
-    const float warm = params.temperature * 0.001f;
-    const float tintRB = params.tint * 0.0005f;
-    const float tintG = params.tint * 0.001f;
+    const float colourScale = terms.colourScale;
+    const float warm = terms.warm;
+    const float tintRB = terms.tintRB;
+    const float tintG = terms.tintG;
 
     const float glowR = glowSample.r * glowStrength + composite.r;
     const float glowG = glowSample.g * glowStrength + composite.g;

@@ -27,6 +27,8 @@ template <PixelFormatKind Kind>
     if (!(width > 0) || !(height > 0)) return;
 
     const FrameValues frame = ComputeFrameValues(params, timeSeconds, frameIndex, width, height);
+    const SamplingFrameValues sampling = ComputeSamplingFrameValues(frame, params, width, height);
+    const BalanceFrameValues balance = ComputeBalanceFrameValues(params);
     const DisplayFrameValues display = ComputeDisplayFrameValues(params, height);
     const InputFrame<Kind> source(input, width, height);
     const OutputFrame<Kind> target(output);
@@ -48,19 +50,18 @@ template <PixelFormatKind Kind>
         PixelTapCaches caches;
         for (std::int32_t x = 0; x < width; ++x) {
             const Rgba src = source.ReadPixel(x, y);
-            const PixelGeometry geometry =
-                ComputePixelGeometry(frame, row, params, x, width, height);
+            const PixelGeometry geometry = ComputePixelGeometry(sampling, row, x);
             // Off-frame pixels are blacked out by the display stage, which
             // discards their colour; their taps need not be read.
             Rgb balanced = {0.0f, 0.0f, 0.0f};
             if (!geometry.outside) {
                 Rgb composite;
                 Rgb glowSample;
-                SampleColours(source, params, width, height, geometry.sx, geometry.sy, caches,
-                              composite, glowSample);
+                SampleColours(source, sampling, geometry.sx, geometry.sy, caches, composite,
+                              glowSample);
                 const std::uint32_t pixelSeed = PixelSeed(frame.frameSeed, x, y, width);
                 balanced = ApplyGlowNoiseBalance(composite, glowSample, pixelSeed, row.inBand,
-                                                 row.damaged, params);
+                                                 row.damaged, balance);
             }
             const DisplayPixel pixel = {x, geometry.nx, geometry.ny, geometry.outside,
                                         {src.r, src.g, src.b}, src.a};

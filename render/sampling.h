@@ -97,68 +97,93 @@ struct PixelSample {
     Rgb glowSample;  // straight colour of the two glow taps
 };
 
-// The screen position of pixel x on the row and where the curved, shifted
-// picture samples it (steps that need no pixel read).
-inline PixelGeometry ComputePixelGeometry(const FrameValues& frame, const RowValues& row,
-                                          const RenderParams& params, std::int32_t x,
-                                          std::int32_t width, std::int32_t height) {
+// What the geometry and the taps read of the frame: sizes, the curvature,
+// the frame's vertical shake and the offsets of the taps, each worked out
+// once per frame in the grouping its stage writes.
+struct SamplingFrameValues {
+    float wf;             // frame width and height as floats
+    float hf;
+    float k;              // curvature
+    float verticalShake;  // pixels, the same for every row
+    float blurOffset;     // horizontal blur taps, either side
+    float chromaOffset;   // chroma centre, left of the sample position
+    float bleedSpread;    // chroma taps, either side of their centre
+    float ghostOffset;    // ghost tap, left of the sample position
+    float glowDx;         // glow taps, diagonally either side
+    float glowDy;
+    float saturation;     // scale of the colour difference
+    float ghost;          // ghost slider
+};
+
+inline SamplingFrameValues ComputeSamplingFrameValues(const FrameValues& frame,
+                                                      const RenderParams& params,
+                                                      std::int32_t width, std::int32_t height) {
     const float wf = static_cast<float>(width);
     const float hf = static_cast<float>(height);
+    return {wf,
+            hf,
+            params.curvature * 0.0015f,
+            ((frame.verticalJitterDraw * hf) * params.verticalJitter) * 0.00002f,
+            (params.horizontalBlur * 0.00008f) * wf,
+            (wf * params.chromaShift) * 0.00008f,
+            (wf * params.colorBleed) * 0.00006f,
+            wf * 0.009f,
+            wf * 0.004f,
+            hf * 0.002f,
+            params.saturation * 0.01f,
+            params.ghost};
+}
+
+// The screen position of pixel x on the row and where the curved, shifted
+// picture samples it (steps that need no pixel read).
+inline PixelGeometry ComputePixelGeometry(const SamplingFrameValues& s, const RowValues& row,
+                                          std::int32_t x) {
     PixelGeometry g;
-    const float q = (static_cast<float>(x) + 0.5f) / wf;
+    const float q = (static_cast<float>(x) + 0.5f) / s.wf;
     g.nx = (q + q) - 1.0f;
     g.ny = (row.v + row.v) - 1.0f;
-    const float k = params.curvature * 0.0015f;
-    g.sx = (((((k * g.ny) * g.ny + 1.0f) * g.nx + 1.0f) * wf) * 0.5f - 0.5f) + row.rowShift;
-    g.sy = (((((k * g.nx) * g.nx + 1.0f) * g.ny + 1.0f) * hf) * 0.5f - 0.5f) +
-           ((frame.verticalJitterDraw * hf) * params.verticalJitter) * 0.00002f;
-    g.outside = g.sx < -0.5f || g.sx > wf - 0.5f || g.sy < -0.5f || g.sy > hf - 0.5f;
+    g.sx = (((((s.k * g.ny) * g.ny + 1.0f) * g.nx + 1.0f) * s.wf) * 0.5f - 0.5f) + row.rowShift;
+    g.sy = (((((s.k * g.nx) * g.nx + 1.0f) * g.ny + 1.0f) * s.hf) * 0.5f - 0.5f) + s.verticalShake;
+    g.outside = g.sx < -0.5f || g.sx > s.wf - 0.5f || g.sy < -0.5f || g.sy > s.hf - 0.5f;
     return g;
 }
 
 // The colours of a pixel from its eight taps around the sample position.
 // `caches` carries each read's last quad from the previous pixel of the row.
 template <class Sampler>
-inline void SampleColours(const Sampler& sampler, const RenderParams& params,
-                          std::int32_t width, std::int32_t height, float sx, float sy,
-                          PixelTapCaches& caches, Rgb& composite, Rgb& glowSample) {
-    const float wf = static_cast<float>(width);
-    const float hf = static_cast<float>(height);
-    const float blurOffset = (params.horizontalBlur * 0.00008f) * wf;
-    const float chromaCentre = sx - (wf * params.chromaShift) * 0.00008f;
-    const float bleedSpread = (wf * params.colorBleed) * 0.00006f;
+inline void SampleColours(const Sampler& sampler, const SamplingFrameValues& s, float sx,
+                          float sy, PixelTapCaches& caches, Rgb& composite, Rgb& glowSample) {
+    const float chromaCentre = sx - s.chromaOffset;
 
     const Float4 base = BilinearSample4(sampler, sx, sy, caches.base);
-    const Float4 blurAvg = AverageTaps(BilinearSample4(sampler, sx + blurOffset, sy, caches.blurPlus),
-                                       BilinearSample4(sampler, sx - blurOffset, sy, caches.blurMinus));
+    const Float4 blurAvg = AverageTaps(BilinearSample4(sampler, sx + s.blurOffset, sy, caches.blurPlus),
+                                       BilinearSample4(sampler, sx - s.blurOffset, sy, caches.blurMinus));
     const Float4 blurred = (blurAvg - base) * 0.65f + base;
     const Float4 chroma =
-        AverageTaps(BilinearSample4(sampler, chromaCentre + bleedSpread, sy, caches.chromaPlus),
-                    BilinearSample4(sampler, chromaCentre - bleedSpread, sy, caches.chromaMinus));
+        AverageTaps(BilinearSample4(sampler, chromaCentre + s.bleedSpread, sy, caches.chromaPlus),
+                    BilinearSample4(sampler, chromaCentre - s.bleedSpread, sy, caches.chromaMinus));
 
     // Luminance from the blurred picture, colour difference from the shifted,
     // spread chroma sample, scaled by the saturation.
     const float yb = Luma(blurred);
     const float yc = Luma(chroma);
-    const Float4 rec = (chroma - yc) * (params.saturation * 0.01f) + yb;
+    const Float4 rec = (chroma - yc) * s.saturation + yb;
 
-    const Float4 ghostTap = BilinearSample4(sampler, sx - wf * 0.009f, sy, caches.ghost);
-    composite = ToRgb(((ghostTap - rec) * params.ghost) * 0.002f + rec);
+    const Float4 ghostTap = BilinearSample4(sampler, sx - s.ghostOffset, sy, caches.ghost);
+    composite = ToRgb(((ghostTap - rec) * s.ghost) * 0.002f + rec);
 
-    const float glowDx = wf * 0.004f;
-    const float glowDy = hf * 0.002f;
-    glowSample = ToRgb(AverageTaps(BilinearSample4(sampler, sx + glowDx, sy + glowDy, caches.glowPlus),
-                                   BilinearSample4(sampler, sx - glowDx, sy - glowDy, caches.glowMinus)));
+    glowSample = ToRgb(AverageTaps(BilinearSample4(sampler, sx + s.glowDx, sy + s.glowDy, caches.glowPlus),
+                                   BilinearSample4(sampler, sx - s.glowDx, sy - s.glowDy, caches.glowMinus)));
 }
 
 template <class Sampler>
 inline PixelSample SamplePixel(const Sampler& sampler, const FrameValues& frame,
                                const RowValues& row, const RenderParams& params, std::int32_t x,
                                std::int32_t width, std::int32_t height) {
+    const SamplingFrameValues values = ComputeSamplingFrameValues(frame, params, width, height);
     PixelSample s;
-    s.geometry = ComputePixelGeometry(frame, row, params, x, width, height);
+    s.geometry = ComputePixelGeometry(values, row, x);
     PixelTapCaches caches;
-    SampleColours(sampler, params, width, height, s.geometry.sx, s.geometry.sy, caches,
-                  s.composite, s.glowSample);
+    SampleColours(sampler, values, s.geometry.sx, s.geometry.sy, caches, s.composite, s.glowSample);
     return s;
 }

@@ -139,7 +139,7 @@ inline void Render(const host::FrameBuffer& in, host::FrameBuffer& out, const Re
             const Rgb glowSample = Average(Bilinear(in, sx + wf * 0.004f, sy + hf * 0.002f),
                                            Bilinear(in, sx - wf * 0.004f, sy - hf * 0.002f));
             const std::uint32_t seed = PixelSeed(f.frameSeed, x, y, w);
-            const Rgb balanced = ApplyGlowNoiseBalance(composite, glowSample, seed, row.inBand, row.damaged, p);
+            const Rgb balanced = ApplyGlowNoiseBalance(composite, glowSample, seed, row.inBand, row.damaged, ComputeBalanceFrameValues(p));
             // Display, per pixel as written (scan factor included).
             const float phase = (p.lineCount * row.v) * 6.2831855f;
             const float scan = 1.0f - (std::cos(phase) * 0.5f + 0.5f) * (lineFade * (p.scanlines * 0.005f));

@@ -102,7 +102,7 @@ TEST(Sampling, OutsideStartsJustBeyondHalfAPixelPastTheEdges) {
     const Case cases[] = {{0, -0.25f, false}, {0, -0.5f, false}, {0, justBelow, true},
                           {3, 0.5f, false},   {3, justAbove, true}};
     for (const Case& c : cases) {
-        const PixelGeometry g = ComputePixelGeometry(Frame(), Row(1, 4, c.shift), p, c.x, 4, 4);
+        const PixelGeometry g = ComputePixelGeometry(ComputeSamplingFrameValues(Frame(), p, 4, 4), Row(1, 4, c.shift), c.x);
         EXPECT_EQ(g.outside, c.outside) << c.x << " shift " << c.shift << " sx " << g.sx;
     }
 }
@@ -112,8 +112,9 @@ TEST(Sampling, FullCurvatureBlacksOutTheCornersOnly) {
     p.curvature = 100;
     const int w = 1920;
     const int h = 1080;
+    const SamplingFrameValues values = ComputeSamplingFrameValues(Frame(), p, w, h);
     auto outside = [&](int x, int y) {
-        return ComputePixelGeometry(Frame(), Row(y, h), p, x, w, h).outside;
+        return ComputePixelGeometry(values, Row(y, h), x).outside;
     };
     EXPECT_TRUE(outside(0, 0));
     EXPECT_TRUE(outside(w - 1, 0));
