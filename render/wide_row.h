@@ -1,0 +1,574 @@
+// The pixel loop of a row, several pixels per step: lane i of every vector
+// holds pixel x0 + i, and each lane goes through exactly the single-precision
+// operations, in exactly the order, that the stages write for one pixel
+// (sampling.h, glow_noise_balance.h, display_composite.h, pixel_layouts.h).
+// Vector lanes are IEEE operations one by one, contraction is off, so the
+// bytes are those of a pixel rendered alone.
+//
+// Written once, compiled once per vector width in its own file. Every function
+// here is a template on the path tag (Sse2Lanes, Avx2Lanes), so the code built
+// with AVX2 enabled has names of its own and no inline function of another
+// file can be replaced by an AVX2 copy when the program is linked. For the
+// same reason this header includes nothing that defines inline functions of
+// its own.
+#pragma once
+
+#include "render/kernel_context.h"
+#include "render/pixel_format_kind.h"
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace wide_row {
+
+struct Sse2Lanes {
+    static constexpr int kWidth = 4;
+};
+struct Avx2Lanes {
+    static constexpr int kWidth = 8;
+};
+
+template <int W>
+struct LaneVectors;
+template <>
+struct LaneVectors<4> {
+    using Float = float __attribute__((vector_size(16)));
+    using Int = std::int32_t __attribute__((vector_size(16)));
+    using Uint = std::uint32_t __attribute__((vector_size(16)));
+};
+template <>
+struct LaneVectors<8> {
+    using Float = float __attribute__((vector_size(32)));
+    using Int = std::int32_t __attribute__((vector_size(32)));
+    using Uint = std::uint32_t __attribute__((vector_size(32)));
+};
+
+template <class Path>
+using FloatLanes = typename LaneVectors<Path::kWidth>::Float;
+template <class Path>
+using IntLanes = typename LaneVectors<Path::kWidth>::Int;  // also comparison masks
+template <class Path>
+using UintLanes = typename LaneVectors<Path::kWidth>::Uint;
+
+template <class Path>
+inline FloatLanes<Path> Splat(float s) {
+    FloatLanes<Path> v;
+    for (int i = 0; i < Path::kWidth; ++i) v[i] = s;
+    return v;
+}
+
+template <class Path>
+inline IntLanes<Path> SplatInt(std::int32_t s) {
+    IntLanes<Path> v;
+    for (int i = 0; i < Path::kWidth; ++i) v[i] = s;
+    return v;
+}
+
+template <class Path>
+inline IntLanes<Path> LaneIndex() {
+    IntLanes<Path> v;
+    for (int i = 0; i < Path::kWidth; ++i) v[i] = i;
+    return v;
+}
+
+template <class Path>
+inline int LaneMask(IntLanes<Path> mask) {
+    if constexpr (Path::kWidth == 8) {
+#if defined(__AVX__)
+        return _mm256_movemask_ps(reinterpret_cast<__m256>(mask));
+#else
+        static_assert(Path::kWidth != 8, "eight lanes need AVX");
+        return 0;
+#endif
+    } else {
+        return _mm_movemask_ps(reinterpret_cast<__m128>(mask));
+    }
+}
+
+template <class Path>
+inline bool AllLanes(IntLanes<Path> mask) {
+    return LaneMask<Path>(mask) == (1 << Path::kWidth) - 1;
+}
+
+template <class Path>
+inline FloatLanes<Path> ToFloat(IntLanes<Path> v) {
+    return __builtin_convertvector(v, FloatLanes<Path>);
+}
+
+// Truncation toward zero, for values inside the 32-bit range.
+template <class Path>
+inline IntLanes<Path> TruncateToInt(FloatLanes<Path> v) {
+    return __builtin_convertvector(v, IntLanes<Path>);
+}
+
+// Upper bound first, so NaN becomes 1, then the lower bound.
+template <class Path>
+inline FloatLanes<Path> ClampUnit(FloatLanes<Path> v) {
+    v = v < 1.0f ? v : Splat<Path>(1.0f);
+    v = v > 0.0f ? v : Splat<Path>(0.0f);
+    return v;
+}
+
+// lowbias32, lane by lane, modulo 2^32.
+template <class Path>
+inline UintLanes<Path> HashU32(UintLanes<Path> x) {
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
+
+// The low 24 bits of a hash onto [-1, 1]; they convert to float exactly.
+template <class Path>
+inline FloatLanes<Path> HashToSigned(UintLanes<Path> h) {
+    const IntLanes<Path> m = reinterpret_cast<IntLanes<Path>>(h & 0xFFFFFFu);
+    const FloatLanes<Path> q = ToFloat<Path>(m) / 16777215.0f;
+    return (q + q) - 1.0f;
+}
+
+template <class Path>
+inline FloatLanes<Path> PixelNoise(UintLanes<Path> pixelSeed, std::uint32_t offset) {
+    return HashToSigned<Path>(HashU32<Path>(pixelSeed + offset));
+}
+
+template <class Path>
+struct Colour {
+    FloatLanes<Path> r, g, b;
+};
+
+template <class Path>
+struct ColourAlpha {
+    FloatLanes<Path> r, g, b, a;
+};
+
+template <class Path>
+inline FloatLanes<Path> Luma(const Colour<Path>& c) {
+    return (c.r * 0.299f + c.g * 0.587f) + c.b * 0.114f;
+}
+
+// Average of a plus and a minus tap, written as a move from the minus tap.
+template <class Path>
+inline Colour<Path> AverageTaps(const Colour<Path>& plus, const Colour<Path>& minus) {
+    return {(plus.r - minus.r) * 0.5f + minus.r, (plus.g - minus.g) * 0.5f + minus.g,
+            (plus.b - minus.b) * 0.5f + minus.b};
+}
+
+// ---------------------------------------------------------------------------
+// Pixel layouts: one pixel per lane, loaded from the lane's own address.
+
+template <PixelFormatKind Kind>
+inline constexpr int kBytesPerPixel = Kind == PixelFormatKind::ARGB16 ? 8 : Kind == PixelFormatKind::BGRA32F ? 16 : 4;
+
+// Where each lane's pixel starts, relative to the top row of the input. With
+// Narrow, every offset of the frame fits in 32 bits and the offsets are lanes
+// of a vector (AVX2 gathers them in one instruction); otherwise each lane
+// keeps a 64-bit offset.
+template <class Path, bool Narrow>
+struct Addresses;
+template <class Path>
+struct Addresses<Path, true> {
+    IntLanes<Path> offset;
+};
+template <class Path>
+struct Addresses<Path, false> {
+    std::int64_t offset[Path::kWidth];
+};
+
+template <class Path, bool Narrow>
+inline Addresses<Path, Narrow> AddressesOf(IntLanes<Path> rowOffset32, const std::int64_t* rowOffset64,
+                                           IntLanes<Path> column, std::int32_t bytesPerPixel) {
+    Addresses<Path, Narrow> a;
+    if constexpr (Narrow) {
+        a.offset = rowOffset32 + column * bytesPerPixel;
+    } else {
+        for (int i = 0; i < Path::kWidth; ++i) {
+            a.offset[i] = rowOffset64[i] + static_cast<std::int64_t>(column[i]) * bytesPerPixel;
+        }
+    }
+    return a;
+}
+
+template <class Path, bool Narrow>
+inline std::int64_t LaneOffset(const Addresses<Path, Narrow>& a, int lane) {
+    return a.offset[lane];
+}
+
+template <class Path, bool Narrow, std::size_t... Lane>
+inline UintLanes<Path> LoadWordsByLane(const std::uint8_t* base, const Addresses<Path, Narrow>& a,
+                                       std::index_sequence<Lane...>) {
+    auto load = [&](int lane) {
+        std::uint32_t word;
+        std::memcpy(&word, base + LaneOffset<Path, Narrow>(a, lane), sizeof word);
+        return word;
+    };
+    return UintLanes<Path>{load(static_cast<int>(Lane))...};
+}
+
+// The 32-bit word at `base` + offset in every lane.
+template <class Path, bool Narrow>
+inline UintLanes<Path> LoadWords(const std::uint8_t* base, const Addresses<Path, Narrow>& a) {
+#if defined(__AVX2__)
+    if constexpr (Narrow && Path::kWidth == 8) {
+        return reinterpret_cast<UintLanes<Path>>(_mm256_i32gather_epi32(
+            reinterpret_cast<const int*>(base), reinterpret_cast<__m256i>(a.offset), 1));
+    }
+#endif
+    return LoadWordsByLane<Path, Narrow>(base, a, std::make_index_sequence<Path::kWidth>{});
+}
+
+template <class Path, bool Narrow>
+inline FloatLanes<Path> LoadFloats(const std::uint8_t* base, const Addresses<Path, Narrow>& a) {
+    return reinterpret_cast<FloatLanes<Path>>(LoadWords<Path, Narrow>(base, a));
+}
+
+// Byte k of each lane's word as k / 255, one single-precision division.
+template <class Path>
+inline FloatLanes<Path> ByteValue(UintLanes<Path> words, int shift) {
+    const IntLanes<Path> k = reinterpret_cast<IntLanes<Path>>((words >> shift) & 0xFFu);
+    return ToFloat<Path>(k) / 255.0f;
+}
+
+template <class Path>
+inline FloatLanes<Path> WordValue(UintLanes<Path> words, int shift) {
+    const IntLanes<Path> k = reinterpret_cast<IntLanes<Path>>((words >> shift) & 0xFFFFu);
+    return ToFloat<Path>(k) * (1.0f / 32768.0f);
+}
+
+// Byte positions of red, green, blue and alpha in an 8-bit pixel's word.
+template <PixelFormatKind Kind>
+struct ByteShifts {
+    static constexpr int r = Kind == PixelFormatKind::ARGB8 ? 8 : 16;
+    static constexpr int g = Kind == PixelFormatKind::ARGB8 ? 16 : 8;
+    static constexpr int b = Kind == PixelFormatKind::ARGB8 ? 24 : 0;
+    static constexpr int a = Kind == PixelFormatKind::ARGB8 ? 0 : 24;
+};
+
+// The stored pixels, normalised, neither clamped nor un-premultiplied.
+template <class Path, PixelFormatKind Kind, bool Narrow>
+inline ColourAlpha<Path> LoadPixels(const std::uint8_t* base, const Addresses<Path, Narrow>& p) {
+    if constexpr (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8) {
+        using S = ByteShifts<Kind>;
+        const UintLanes<Path> w = LoadWords<Path, Narrow>(base, p);
+        return {ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b),
+                ByteValue<Path>(w, S::a)};
+    } else if constexpr (Kind == PixelFormatKind::ARGB16) {
+        const UintLanes<Path> alphaRed = LoadWords<Path, Narrow>(base, p);
+        const UintLanes<Path> greenBlue = LoadWords<Path, Narrow>(base + 4, p);
+        return {WordValue<Path>(alphaRed, 16), WordValue<Path>(greenBlue, 0),
+                WordValue<Path>(greenBlue, 16), WordValue<Path>(alphaRed, 0)};
+    } else {
+        return {LoadFloats<Path, Narrow>(base + 8, p), LoadFloats<Path, Narrow>(base + 4, p), LoadFloats<Path, Narrow>(base + 0, p),
+                LoadFloats<Path, Narrow>(base + 12, p)};
+    }
+}
+
+// Colour divided by alpha; black where alpha is at most 1e-6 or not a number.
+// Where every lane's alpha is exactly 1 the division is skipped: x / 1 is x.
+template <class Path>
+inline Colour<Path> Straight(const ColourAlpha<Path>& p) {
+    if (AllLanes<Path>(p.a == 1.0f)) return {p.r, p.g, p.b};
+    const IntLanes<Path> keep = p.a > 1e-6f;
+    const FloatLanes<Path> zero = Splat<Path>(0.0f);
+    return {keep ? p.r / p.a : zero, keep ? p.g / p.a : zero, keep ? p.b / p.a : zero};
+}
+
+// The straight colours of the lanes' pixels. In the 8-bit layouts an opaque
+// step is recognised from the alpha bytes, before any division.
+template <class Path, PixelFormatKind Kind, bool Narrow>
+inline Colour<Path> LoadStraight(const std::uint8_t* base, const Addresses<Path, Narrow>& p) {
+    if constexpr (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8) {
+        using S = ByteShifts<Kind>;
+        const UintLanes<Path> w = LoadWords<Path, Narrow>(base, p);
+        const IntLanes<Path> alphaByte = reinterpret_cast<IntLanes<Path>>(w >> S::a & 0xFFu);
+        if (AllLanes<Path>(alphaByte == 255)) {
+            return {ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b)};
+        }
+        return Straight<Path>({ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b),
+                               ByteValue<Path>(w, S::a)});
+    } else {
+        return Straight<Path>(LoadPixels<Path, Kind, Narrow>(base, p));
+    }
+}
+
+// A full step is one fixed-size copy; the last, shorter one copies only its
+// own pixels.
+template <class Path>
+inline void CopyOut(std::uint8_t* out, const void* buffer, int count, std::size_t bytesPerPixel) {
+    if (count == Path::kWidth) {
+        std::memcpy(out, buffer, Path::kWidth * bytesPerPixel);
+    } else {
+        std::memcpy(out, buffer, static_cast<std::size_t>(count) * bytesPerPixel);
+    }
+}
+
+// Stores the first `count` lanes, values in [0, 1], into consecutive pixels
+// from `out`; nothing past the last of them is written.
+template <class Path, PixelFormatKind Kind>
+inline void StorePixels(std::uint8_t* out, int count, const ColourAlpha<Path>& v) {
+    constexpr int W = Path::kWidth;
+    if constexpr (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8) {
+        using S = ByteShifts<Kind>;
+        auto byte = [](FloatLanes<Path> c) {
+            return reinterpret_cast<UintLanes<Path>>(TruncateToInt<Path>(c * 255.0f + 0.5f));
+        };
+        const UintLanes<Path> words = byte(v.r) << S::r | byte(v.g) << S::g | byte(v.b) << S::b |
+                                      byte(v.a) << S::a;
+        std::uint32_t buffer[W];
+        std::memcpy(buffer, &words, sizeof buffer);
+        CopyOut<Path>(out, buffer, count, 4);
+    } else if constexpr (Kind == PixelFormatKind::ARGB16) {
+        auto word = [](FloatLanes<Path> c) {
+            return reinterpret_cast<UintLanes<Path>>(TruncateToInt<Path>(c * 32768.0f + 0.5f)) & 0xFFFFu;
+        };
+        const UintLanes<Path> alphaRed = word(v.a) | word(v.r) << 16;
+        const UintLanes<Path> greenBlue = word(v.g) | word(v.b) << 16;
+        std::uint32_t buffer[2 * W];
+        for (int i = 0; i < W; ++i) {
+            buffer[2 * i] = alphaRed[i];
+            buffer[2 * i + 1] = greenBlue[i];
+        }
+        CopyOut<Path>(out, buffer, count, 8);
+    } else {
+        float buffer[4 * W];
+        for (int i = 0; i < W; ++i) {
+            buffer[4 * i] = v.b[i];
+            buffer[4 * i + 1] = v.g[i];
+            buffer[4 * i + 2] = v.r[i];
+            buffer[4 * i + 3] = v.a[i];
+        }
+        CopyOut<Path>(out, buffer, count, 16);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bilinear reads.
+
+// A clamped, non-negative position truncated to its index, at most `last`:
+// the value the 64-bit truncation and minimum of the single-pixel read give,
+// also for positions at or beyond 2^31 that a 32-bit conversion cannot hold.
+template <class Path>
+inline IntLanes<Path> IndexOf(FloatLanes<Path> c, std::int32_t last) {
+    constexpr float kBelowTwoTo31 = 2147483520.0f;  // largest float below 2^31
+    const FloatLanes<Path> capped = c < kBelowTwoTo31 ? c : Splat<Path>(kBelowTwoTo31);
+    const IntLanes<Path> lastLanes = SplatInt<Path>(last);
+    IntLanes<Path> i = TruncateToInt<Path>(capped);
+    i = i < lastLanes ? i : lastLanes;
+    return c >= 2147483648.0f ? lastLanes : i;
+}
+
+// The two indices either side of a position along one axis and the fraction
+// between them. The position is clamped into [0, max] first (NaN goes to max).
+template <class Path>
+struct AxisTaps {
+    IntLanes<Path> i0;
+    IntLanes<Path> i1;  // i0 + 1, clamped back on the last column or row
+    FloatLanes<Path> f;
+};
+
+template <class Path>
+inline AxisTaps<Path> Axis(FloatLanes<Path> p, float max, std::int32_t last) {
+    FloatLanes<Path> c = p < max ? p : Splat<Path>(max);
+    c = c > 0.0f ? c : Splat<Path>(0.0f);
+    AxisTaps<Path> t;
+    t.i0 = IndexOf<Path>(c, last);
+    t.f = c - ToFloat<Path>(t.i0);
+    const IntLanes<Path> next = t.i0 + 1;
+    const IntLanes<Path> lastLanes = SplatInt<Path>(last);
+    t.i1 = next < lastLanes ? next : lastLanes;
+    return t;
+}
+
+// The two input rows a set of reads at one vertical position interpolates,
+// as byte offsets from the top row.
+template <class Path>
+struct RowPair {
+    IntLanes<Path> top32;  // with narrow offsets
+    IntLanes<Path> bottom32;
+    std::int64_t top64[Path::kWidth];  // otherwise
+    std::int64_t bottom64[Path::kWidth];
+    FloatLanes<Path> fy;
+};
+
+template <class Path, bool Narrow>
+inline RowPair<Path> RowsAt(const KernelFrameContext& f, FloatLanes<Path> py) {
+    const AxisTaps<Path> t = Axis<Path>(py, f.hMax, f.height - 1);
+    RowPair<Path> rows;
+    if constexpr (Narrow) {
+        const std::int32_t rowbytes = static_cast<std::int32_t>(f.inputRowbytes);
+        rows.top32 = t.i0 * rowbytes;
+        rows.bottom32 = t.i1 * rowbytes;
+    } else {
+        for (int i = 0; i < Path::kWidth; ++i) {
+            rows.top64[i] = static_cast<std::int64_t>(t.i0[i]) * f.inputRowbytes;
+            rows.bottom64[i] = static_cast<std::int64_t>(t.i1[i]) * f.inputRowbytes;
+        }
+    }
+    rows.fy = t.f;
+    return rows;
+}
+
+template <class Path>
+inline FloatLanes<Path> Interpolate(FloatLanes<Path> c00, FloatLanes<Path> c10, FloatLanes<Path> c01,
+                                    FloatLanes<Path> c11, FloatLanes<Path> fx, FloatLanes<Path> fy) {
+    const FloatLanes<Path> top = (c10 - c00) * fx + c00;
+    const FloatLanes<Path> bottom = (c11 - c01) * fx + c01;
+    return (bottom - top) * fy + top;
+}
+
+template <class Path, PixelFormatKind Kind, bool Narrow>
+inline Colour<Path> Bilinear(const KernelFrameContext& f, const RowPair<Path>& rows, FloatLanes<Path> px) {
+    constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
+    const AxisTaps<Path> x = Axis<Path>(px, f.wMax, f.width - 1);
+    const Colour<Path> t00 =
+        LoadStraight<Path, Kind, Narrow>(f.input, AddressesOf<Path, Narrow>(rows.top32, rows.top64, x.i0, bpp));
+    const Colour<Path> t10 =
+        LoadStraight<Path, Kind, Narrow>(f.input, AddressesOf<Path, Narrow>(rows.top32, rows.top64, x.i1, bpp));
+    const Colour<Path> t01 = LoadStraight<Path, Kind, Narrow>(
+        f.input, AddressesOf<Path, Narrow>(rows.bottom32, rows.bottom64, x.i0, bpp));
+    const Colour<Path> t11 = LoadStraight<Path, Kind, Narrow>(
+        f.input, AddressesOf<Path, Narrow>(rows.bottom32, rows.bottom64, x.i1, bpp));
+    return {Interpolate<Path>(t00.r, t10.r, t01.r, t11.r, x.f, rows.fy),
+            Interpolate<Path>(t00.g, t10.g, t01.g, t11.g, x.f, rows.fy),
+            Interpolate<Path>(t00.b, t10.b, t01.b, t11.b, x.f, rows.fy)};
+}
+
+// ---------------------------------------------------------------------------
+// The row.
+
+template <class Path, PixelFormatKind Kind, bool Narrow>
+[[gnu::flatten]] void RenderRow(const KernelFrameContext& f, const KernelRowContext& row) {
+    using F = FloatLanes<Path>;
+    using I = IntLanes<Path>;
+    using U = UintLanes<Path>;
+    constexpr int W = Path::kWidth;
+    constexpr std::int64_t bpp = kBytesPerPixel<Kind>;
+
+    const std::uint8_t* const sourceRow = f.input + static_cast<std::int64_t>(row.y) * f.inputRowbytes;
+    std::uint8_t* const targetRow = f.output + static_cast<std::int64_t>(row.y) * f.outputRowbytes;
+    const F zero = Splat<Path>(0.0f);
+    const F one = Splat<Path>(1.0f);
+    const U rowIndex = U{} + static_cast<std::uint32_t>(row.y) * static_cast<std::uint32_t>(f.width);
+
+    // Column of lane 0 modulo 3, for the phosphor mask.
+    I column3 = LaneIndex<Path>();
+    for (int i = 0; i < W; ++i) column3[i] %= 3;
+
+    for (std::int32_t x0 = 0; x0 < f.width; x0 += W) {
+        const int count = f.width - x0 < W ? f.width - x0 : W;
+        const I xi = LaneIndex<Path>() + x0;
+
+        // The stored pixels under the step; lanes past the row's end read its
+        // last pixel again and are not written.
+        const I lastLane = SplatInt<Path>(count - 1);
+        const I sourceColumn = LaneIndex<Path>() < lastLane ? LaneIndex<Path>() : lastLane;
+        const Addresses<Path, true> sourcePixels = {sourceColumn * static_cast<std::int32_t>(bpp)};
+        const ColourAlpha<Path> src = LoadPixels<Path, Kind, true>(sourceRow + static_cast<std::int64_t>(x0) * bpp, sourcePixels);
+        std::uint8_t* const target = targetRow + static_cast<std::int64_t>(x0) * bpp;
+
+        if (f.mix == 0.0f) {
+            StorePixels<Path, Kind>(target, count,
+                                    {ClampUnit<Path>(src.r), ClampUnit<Path>(src.g), ClampUnit<Path>(src.b),
+                                     ClampUnit<Path>(src.a)});
+            continue;
+        }
+
+        // Screen position and the curved, shifted sample position.
+        const F q = (ToFloat<Path>(xi) + 0.5f) / f.wf;
+        const F nx = (q + q) - 1.0f;
+        const F sx = (((row.curveX * nx + 1.0f) * f.wf) * 0.5f - 0.5f) + row.rowShift;
+        const F sy = (((((f.k * nx) * nx + 1.0f) * row.ny + 1.0f) * f.hf) * 0.5f - 0.5f) + f.verticalShake;
+        const I outside = (sx < -0.5f) | (sx > f.wf - 0.5f) | (sy < -0.5f) | (sy > f.hf - 0.5f);
+
+        // Off-frame pixels are blacked out below, whatever their colour; a
+        // step made only of them reads nothing.
+        Colour<Path> balanced = {zero, zero, zero};
+        if (!AllLanes<Path>(outside)) {
+            const RowPair<Path> rows = RowsAt<Path, Narrow>(f, sy);
+            const F chromaCentre = sx - f.chromaOffset;
+
+            const Colour<Path> base = Bilinear<Path, Kind, Narrow>(f, rows, sx);
+            const Colour<Path> blurAvg = AverageTaps<Path>(Bilinear<Path, Kind, Narrow>(f, rows, sx + f.blurOffset),
+                                                           Bilinear<Path, Kind, Narrow>(f, rows, sx - f.blurOffset));
+            const Colour<Path> blurred = {(blurAvg.r - base.r) * 0.65f + base.r,
+                                          (blurAvg.g - base.g) * 0.65f + base.g,
+                                          (blurAvg.b - base.b) * 0.65f + base.b};
+            const Colour<Path> chroma =
+                AverageTaps<Path>(Bilinear<Path, Kind, Narrow>(f, rows, chromaCentre + f.bleedSpread),
+                                  Bilinear<Path, Kind, Narrow>(f, rows, chromaCentre - f.bleedSpread));
+            const F yb = Luma<Path>(blurred);
+            const F yc = Luma<Path>(chroma);
+            const Colour<Path> rec = {(chroma.r - yc) * f.saturation + yb, (chroma.g - yc) * f.saturation + yb,
+                                      (chroma.b - yc) * f.saturation + yb};
+            const Colour<Path> ghostTap = Bilinear<Path, Kind, Narrow>(f, rows, sx - f.ghostOffset);
+            const Colour<Path> composite = {((ghostTap.r - rec.r) * f.ghost) * 0.002f + rec.r,
+                                            ((ghostTap.g - rec.g) * f.ghost) * 0.002f + rec.g,
+                                            ((ghostTap.b - rec.b) * f.ghost) * 0.002f + rec.b};
+            const Colour<Path> glowSample =
+                AverageTaps<Path>(Bilinear<Path, Kind, Narrow>(f, RowsAt<Path, Narrow>(f, sy + f.glowDy), sx + f.glowDx),
+                                  Bilinear<Path, Kind, Narrow>(f, RowsAt<Path, Narrow>(f, sy - f.glowDy), sx - f.glowDx));
+
+            // Glow, noise and balance.
+            const U pixelSeed = HashU32<Path>(rowIndex + reinterpret_cast<U>(xi)) ^ f.frameSeed;
+            const F excess = Luma<Path>(glowSample) - 0.55f;
+            const F glowStrength = ((excess > 0.0f ? excess : zero) * f.glow) * 0.015f;
+            F sharedNoise = (PixelNoise<Path>(pixelSeed, 0) * f.staticNoise) * 0.0025f;
+            if (row.inBand) sharedNoise = sharedNoise + (PixelNoise<Path>(pixelSeed, 13) * f.bottomNoise) * 0.009f;
+            if (row.damaged) sharedNoise = sharedNoise + (PixelNoise<Path>(pixelSeed, 19) * f.tapeDamage) * 0.008f;
+            const F glowR = glowSample.r * glowStrength + composite.r;
+            const F glowG = glowSample.g * glowStrength + composite.g;
+            const F glowB = glowSample.b * glowStrength + composite.b;
+            balanced.r = PixelNoise<Path>(pixelSeed, 1) * f.colourScale + sharedNoise + f.warm + f.tintRB + glowR;
+            balanced.g = PixelNoise<Path>(pixelSeed, 2) * f.colourScale + sharedNoise - f.tintG + glowG;
+            balanced.b = PixelNoise<Path>(pixelSeed, 3) * f.colourScale + sharedNoise - f.warm + f.tintRB + glowB;
+        }
+
+        // Display and composition.
+        F vignette = ((nx * nx + row.nySquared) * f.vignette) * 0.004f;
+        vignette = vignette < 0.9f ? vignette : Splat<Path>(0.9f);
+        vignette = vignette > 0.0f ? vignette : zero;
+        const F vignetteFactor = 1.0f - vignette;
+        const F dim = Splat<Path>(f.maskDim);
+        const F maskR = column3 == 0 ? one : dim;
+        const F maskG = column3 == 1 ? one : dim;
+        const F maskB = column3 == 2 ? one : dim;
+
+        auto display = [&](F c, F mask, F stored) {
+            const F g = ((((c * f.gain) - 0.5f) * f.contrast) * 0.01f + 0.5f) + f.brightnessOffset;
+            const F d = ((g * row.scanFactor) * vignetteFactor) * mask;
+            const F shown = outside ? zero : ClampUnit<Path>(d);
+            return ClampUnit<Path>(((shown * src.a) - stored) * f.mix + stored);
+        };
+        StorePixels<Path, Kind>(target, count,
+                                {display(balanced.r, maskR, src.r), display(balanced.g, maskG, src.g),
+                                 display(balanced.b, maskB, src.b), ClampUnit<Path>(src.a)});
+
+        column3 += W % 3;
+        column3 = column3 >= 3 ? column3 - 3 : column3;
+    }
+}
+
+template <class Path, PixelFormatKind Kind>
+void RenderRowOfFrame(const KernelFrameContext& frame, const KernelRowContext& row) {
+    if (frame.offsetsFit32Bits) {
+        RenderRow<Path, Kind, true>(frame, row);
+    } else {
+        RenderRow<Path, Kind, false>(frame, row);
+    }
+}
+
+template <class Path>
+void RenderRowOfKind(PixelFormatKind kind, const KernelFrameContext& frame, const KernelRowContext& row) {
+    switch (kind) {
+        case PixelFormatKind::ARGB8: RenderRowOfFrame<Path, PixelFormatKind::ARGB8>(frame, row); return;
+        case PixelFormatKind::ARGB16: RenderRowOfFrame<Path, PixelFormatKind::ARGB16>(frame, row); return;
+        case PixelFormatKind::BGRA8: RenderRowOfFrame<Path, PixelFormatKind::BGRA8>(frame, row); return;
+        case PixelFormatKind::BGRA32F: RenderRowOfFrame<Path, PixelFormatKind::BGRA32F>(frame, row); return;
+    }
+}
+
+}  // namespace wide_row
