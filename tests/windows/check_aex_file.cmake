@@ -2,9 +2,10 @@
 # headers: a 64-bit x86 DLL that exports exactly EffectMain and
 # PluginDataEntryFunction2 by their plain names, imports only DLLs that come
 # with Windows, and holds one resource, PIPL 16000 in language 1033, of 286
-# bytes; and its code uses no instruction beyond the x86-64 baseline (SSE2),
-# so it runs on any 64-bit x86 processor. Every failure is listed before the
-# script fails.
+# bytes; and its code uses no instruction beyond the x86-64 baseline (SSE2)
+# outside the row kernel built for AVX2, which is chosen at run time, so it
+# runs on any 64-bit x86 processor. Every failure is listed before the script
+# fails.
 #
 #   cmake -DOBJDUMP=<x86_64-w64-mingw32-objdump> -DAEX=<VornelPlugin.aex> -P check_aex_file.cmake
 
@@ -92,20 +93,47 @@ if(NOT entry_count EQUAL 3 OR NOT leaf_count EQUAL 1
 endif()
 
 # Instructions beyond the baseline: AVX and later (VEX and EVEX encodings, ymm
-# and zmm registers) and the SSE3 to SSE4.2 and bit-manipulation additions. A
-# later instruction set chosen at run time would need its own exception here.
+# and zmm registers) and the SSE3 to SSE4.2 and bit-manipulation additions.
+# They are allowed only inside the row kernel built for AVX2, whose functions
+# all carry the path tag Avx2Lanes in their names; the kernel chooses that
+# path at run time only on processors that report AVX2, so the file still runs
+# on any 64-bit x86 processor. The AVX2 kernel must be there, and no fused
+# multiply-add may be anywhere, not even in it.
+set(beyond_baseline_pattern
+  "\t(v[a-z0-9]+|[a-z0-9]+[ \t][^\n]*%[yz]mm[0-9]+|pshufb|palignr|ph(add|sub)[a-z]+|pabs[bwd]|psign[bwd]|pmaddubsw|pmulhrsw|ptest|pblend[a-z]*|blendv?p[sd]|round[sp][sd]|pmulld|pmuldq|insertps|extractps|pextr[bdq]|pinsr[bdq]|pmov[sz]x[a-z]+|pm(in|ax)(s[bd]|u[wd])|packusdw|pcmp[eg][qt]q|pcmp[ei]str[im]|dpp[sd]|mpsadbw|phminposuw|movntdqa|h(add|sub)p[sd]|addsubp[sd]|movddup|movs[hl]dup|lddqu|popcnt|lzcnt|andn|bextr|bls[ir]|blsmsk|bzhi|pdep|pext|[sr][ah][lr]x|rorx|mulx|movbe|crc32[a-z]*)[ \t\n]")
 execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${AEX}" OUTPUT_VARIABLE code RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   list(APPEND failures "${OBJDUMP} -d ended with ${result}")
 else()
-  string(REGEX MATCHALL
-    "\t(v[a-z0-9]+|[a-z0-9]+[ \t][^\n]*%[yz]mm[0-9]+|pshufb|palignr|ph(add|sub)[a-z]+|pabs[bwd]|psign[bwd]|pmaddubsw|pmulhrsw|ptest|pblend[a-z]*|blendv?p[sd]|round[sp][sd]|pmulld|pmuldq|insertps|extractps|pextr[bdq]|pinsr[bdq]|pmov[sz]x[a-z]+|pm(in|ax)(s[bd]|u[wd])|packusdw|pcmp[eg][qt]q|pcmp[ei]str[im]|dpp[sd]|mpsadbw|phminposuw|movntdqa|h(add|sub)p[sd]|addsubp[sd]|movddup|movs[hl]dup|lddqu|popcnt|lzcnt|andn|bextr|bls[ir]|blsmsk|bzhi|pdep|pext|[sr][ah][lr]x|rorx|mulx|movbe|crc32[a-z]*)[ \t\n]"
-    beyond_baseline "${code}")
+  string(REGEX MATCHALL "\tv?f(n?m(add|sub)|maddsub|msubadd)[0-9a-z]*[ \t]" fused "${code}")
+  if(fused)
+    list(REMOVE_DUPLICATES fused)
+    string(REGEX REPLACE "[ \t]" "" fused "${fused}")
+    list(JOIN fused ", " names)
+    list(APPEND failures "fused multiply-adds, which round differently: ${names}")
+  endif()
+
+  # objdump lists each function as "<address> <name>:" followed by its
+  # instructions and a blank line. The AVX2 kernel's functions are cut out
+  # and counted; what remains must keep to the baseline.
+  set(kernel_function "\n[0-9a-f]+ <[^>\n]*Avx2Lanes[^>\n]*>:\n")
+  string(REGEX MATCHALL "${kernel_function}" kernel_functions "${code}")
+  list(LENGTH kernel_functions kernel_function_count)
+  string(REGEX REPLACE "${kernel_function}([^\n]+\n)*" "\n" outside_kernel "${code}")
+  if(kernel_function_count EQUAL 0)
+    list(APPEND failures "no function of the AVX2 row kernel (Avx2Lanes) found")
+  endif()
+  string(LENGTH "${code}" code_length)
+  string(LENGTH "${outside_kernel}" outside_length)
+  math(EXPR kernel_length "${code_length} - ${outside_length}")
+  message(STATUS "AVX2 row kernel: ${kernel_function_count} functions, ${kernel_length} characters of disassembly; instructions beyond the baseline allowed there only")
+
+  string(REGEX MATCHALL "${beyond_baseline_pattern}" beyond_baseline "${outside_kernel}")
   list(REMOVE_DUPLICATES beyond_baseline)
   if(beyond_baseline)
     string(REGEX REPLACE "[ \t\n]" "" beyond_baseline "${beyond_baseline}")
     list(JOIN beyond_baseline ", " names)
-    list(APPEND failures "instructions beyond the x86-64 baseline: ${names}")
+    list(APPEND failures "instructions beyond the x86-64 baseline outside the AVX2 row kernel: ${names}")
   endif()
 endif()
 

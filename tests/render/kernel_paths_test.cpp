@@ -1,0 +1,236 @@
+// Every kernel path this processor can run renders the same bytes as the
+// plain channel-by-channel rendering: widths that are no multiple of the step,
+// padded and upward rows, transparent pixels, random looks, and in BGRA32F
+// values no camera produces. The kernel must also leave every byte beside the
+// output pixels alone.
+#include "reference_kernel.h"
+#include "render_fixture.h"
+
+#include "render/abort_check.h"
+#include "render/kernel_path.h"
+#include "render/render_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+void RenderOnPath(KernelPath path, const host::FrameBuffer& input, host::FrameBuffer& output,
+                  const RenderParams& params, double timeSeconds, std::int64_t frameIndex) {
+    host::HostSession session;
+    PF_Err result = PF_Err_NONE;
+    const AbortCheck abortCheck(result, session.in_data());
+    const std::int32_t w = output.width();
+    const std::int32_t h = output.height();
+    switch (output.kind()) {
+        case PixelFormatKind::ARGB8:
+            return RenderKernelOnPath<PixelFormatKind::ARGB8>(path, w, h, timeSeconds, frameIndex, params,
+                                                             input.layer(), output.layer(), abortCheck);
+        case PixelFormatKind::ARGB16:
+            return RenderKernelOnPath<PixelFormatKind::ARGB16>(path, w, h, timeSeconds, frameIndex, params,
+                                                              input.layer(), output.layer(), abortCheck);
+        case PixelFormatKind::BGRA8:
+            return RenderKernelOnPath<PixelFormatKind::BGRA8>(path, w, h, timeSeconds, frameIndex, params,
+                                                             input.layer(), output.layer(), abortCheck);
+        case PixelFormatKind::BGRA32F:
+            return RenderKernelOnPath<PixelFormatKind::BGRA32F>(path, w, h, timeSeconds, frameIndex, params,
+                                                               input.layer(), output.layer(), abortCheck);
+    }
+}
+
+std::vector<KernelPath> SupportedPaths() {
+    std::vector<KernelPath> paths;
+    for (KernelPath path : kAllKernelPaths) {
+        if (KernelPathSupported(path)) paths.push_back(path);
+    }
+    return paths;
+}
+
+// Renders with every supported path and with the plain rendering, and
+// compares the bytes of the whole buffers, guard and padding bytes included.
+void ExpectPathsMatchPlainRendering(const host::FrameBuffer& input, const host::FrameShape& shape,
+                                    const RenderParams& params, double timeSeconds, std::int64_t frameIndex,
+                                    const std::string& what) {
+    host::FrameBuffer expected(input.kind(), shape);
+    reference::Render(input, expected, params, timeSeconds, frameIndex);
+    for (KernelPath path : SupportedPaths()) {
+        host::FrameBuffer output(input.kind(), shape);
+        RenderOnPath(path, input, output, params, timeSeconds, frameIndex);
+        EXPECT_EQ(output.PixelBytes(), expected.PixelBytes())
+            << KernelPathName(path) << ", " << KindName(input.kind()) << ", " << what;
+        EXPECT_TRUE(output.OutsidePixelsUntouched())
+            << KernelPathName(path) << ", " << KindName(input.kind()) << ", " << what;
+    }
+}
+
+// A small deterministic generator, so a failure can be replayed.
+class Draws {
+public:
+    explicit Draws(std::uint32_t seed) : state_(seed) {}
+    double Uniform(double low, double high) {
+        state_ = state_ * 1664525u + 1013904223u;
+        return low + (high - low) * (static_cast<double>(state_ >> 8) / 16777216.0);
+    }
+
+private:
+    std::uint32_t state_;
+};
+
+// Every slider somewhere in its range.
+RenderParams RandomLook(Draws& d) {
+    RenderParams p;
+    p.amount = static_cast<float>(d.Uniform(0, 100));
+    p.colorBleed = static_cast<float>(d.Uniform(0, 200));
+    p.horizontalBlur = static_cast<float>(d.Uniform(0, 100));
+    p.glow = static_cast<float>(d.Uniform(0, 100));
+    p.saturation = static_cast<float>(d.Uniform(0, 200));
+    p.temperature = static_cast<float>(d.Uniform(-100, 100));
+    p.tint = static_cast<float>(d.Uniform(-100, 100));
+    p.staticNoise = static_cast<float>(d.Uniform(0, 100));
+    p.colorNoise = static_cast<float>(d.Uniform(0, 100));
+    p.bottomNoise = static_cast<float>(d.Uniform(0, 100));
+    p.bottomBandHeight = static_cast<float>(d.Uniform(0, 30));
+    p.tapeDamage = static_cast<float>(d.Uniform(0, 100));
+    p.seed = static_cast<float>(d.Uniform(0, 10000));
+    p.horizontalJitter = static_cast<float>(d.Uniform(0, 100));
+    p.wave = static_cast<float>(d.Uniform(0, 100));
+    p.topWarp = static_cast<float>(d.Uniform(0, 100));
+    p.verticalJitter = static_cast<float>(d.Uniform(0, 100));
+    p.ghost = static_cast<float>(d.Uniform(0, 100));
+    p.chromaShift = static_cast<float>(d.Uniform(-100, 100));
+    p.curvature = static_cast<float>(d.Uniform(0, 100));
+    p.scanlines = static_cast<float>(d.Uniform(0, 100));
+    p.lineCount = static_cast<float>(d.Uniform(100, 1080));
+    p.rgbMask = static_cast<float>(d.Uniform(0, 100));
+    p.vignette = static_cast<float>(d.Uniform(0, 100));
+    p.flicker = static_cast<float>(d.Uniform(0, 100));
+    p.exposureEv = static_cast<float>(d.Uniform(-4, 4));
+    p.contrast = static_cast<float>(d.Uniform(0, 200));
+    p.brightness = static_cast<float>(d.Uniform(-100, 100));
+    return p;
+}
+
+// Three looks: the defaults, tape damage everywhere, and every screen slider
+// at its top with the amount at 55 %.
+std::vector<RenderParams> FixedLooks() {
+    RenderParams damaged;
+    damaged.staticNoise = 48;
+    damaged.bottomNoise = 80;
+    damaged.bottomBandHeight = 30;
+    damaged.tapeDamage = 100;
+    damaged.horizontalJitter = 40;
+    damaged.topWarp = 65;
+    damaged.verticalJitter = 20;
+    RenderParams screen;
+    screen.curvature = 100;
+    screen.glow = 100;
+    screen.exposureEv = 1.5f;
+    screen.chromaShift = -100;
+    screen.colorBleed = 200;
+    screen.saturation = 200;
+    screen.ghost = 100;
+    screen.scanlines = 100;
+    screen.lineCount = 100;
+    screen.rgbMask = 100;
+    screen.vignette = 100;
+    screen.flicker = 100;
+    screen.contrast = 160;
+    screen.brightness = -20;
+    screen.temperature = -70;
+    screen.tint = 60;
+    screen.amount = 55;
+    return {RenderParams{}, damaged, screen};
+}
+
+}  // namespace
+
+TEST(KernelPaths, TheBaselinePathIsAlwaysThere) {
+    EXPECT_TRUE(KernelPathSupported(KernelPath::SSE2));
+    EXPECT_TRUE(KernelPathSupported(DetectKernelPath()));
+    EXPECT_EQ(KernelPathSupported(KernelPath::AVX2), DetectKernelPath() == KernelPath::AVX2);
+}
+
+TEST(KernelPaths, EveryLookAndWidthGivesThePlainRenderingsBytes) {
+    const std::vector<RenderParams> looks = FixedLooks();
+    for (PixelFormatKind kind : kAllKinds) {
+        for (std::int32_t width : {1, 2, 3, 4, 5, 6, 7, 9, 12, 17, 47}) {
+            for (std::int32_t height : {1, 3, 29}) {
+                host::FrameShape shape{width, height};
+                host::FrameBuffer input(kind, shape);
+                input.FillPattern(static_cast<std::uint32_t>(width * 31 + height));
+                for (std::size_t i = 0; i < looks.size(); ++i) {
+                    ExpectPathsMatchPlainRendering(input, shape, looks[i], 2.5, 61,
+                                                   "look " + std::to_string(i) + ", " + std::to_string(width) +
+                                                       "x" + std::to_string(height));
+                }
+            }
+        }
+    }
+}
+
+TEST(KernelPaths, RandomLooksTimesAndRowLayoutsGiveThePlainRenderingsBytes) {
+    Draws draws(20261223);
+    const host::FrameShape layouts[] = {
+        {37, 23, 0, false},
+        {37, 23, 20, false},  // padded rows
+        {37, 23, 0, true},    // negative rowbytes
+        {21, 11, 12, true},
+    };
+    for (int round = 0; round < 12; ++round) {
+        const RenderParams look = RandomLook(draws);
+        const double time = draws.Uniform(-100, 8000);
+        const auto frameIndex = static_cast<std::int64_t>(draws.Uniform(-1000, 1e6));
+        for (PixelFormatKind kind : kAllKinds) {
+            for (const host::FrameShape& layout : layouts) {
+                host::FrameShape inputLayout = layout;
+                inputLayout.rowPadding = layout.rowPadding + 4 * round;  // input and output rowbytes differ
+                host::FrameBuffer input(kind, inputLayout);
+                input.FillPattern(static_cast<std::uint32_t>(round));
+                ExpectPathsMatchPlainRendering(input, layout, look, time, frameIndex,
+                                               "round " + std::to_string(round));
+            }
+        }
+    }
+}
+
+TEST(KernelPaths, AZeroOrNegativeAmountWritesTheClampedSource) {
+    for (PixelFormatKind kind : kAllKinds) {
+        host::FrameShape shape{13, 5, 8, true};
+        host::FrameBuffer input(kind, shape);
+        input.FillPattern(3);
+        for (float amount : {0.0f, -5.0f}) {
+            RenderParams look;
+            look.amount = amount;
+            ExpectPathsMatchPlainRendering(input, shape, look, 0.0, 0, "amount " + std::to_string(amount));
+        }
+    }
+}
+
+TEST(KernelPaths, FloatFramesWithValuesOutsideTheUnitRangeGiveThePlainRenderingsBytes) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {nan, inf, -inf, -1.0f, 2.5f, 1e30f, -0.0f, 5e-7f, 1e-6f, 0.5f, 1.0f, 0.0f};
+    constexpr int kCount = static_cast<int>(sizeof specials / sizeof specials[0]);
+    const host::FrameShape shape{19, 9, 16, false};
+    host::FrameBuffer input(PixelFormatKind::BGRA32F, shape);
+    input.FillPattern(9);
+    int n = 0;
+    for (std::int32_t y = 0; y < shape.height; ++y) {
+        for (std::int32_t x = 0; x < shape.width; ++x, ++n) {
+            if (n % 3 == 0) continue;  // keep some ordinary pixels in between
+            // Colour and alpha drawn from the list independently, so NaN and
+            // infinite alphas, negative alphas and tiny ones all occur.
+            const double alpha = specials[(n * 7) % kCount];
+            input.SetStored(x, y, {specials[n % kCount], specials[(n / 2) % kCount], specials[(n * 5) % kCount], alpha});
+        }
+    }
+    const std::vector<RenderParams> looks = FixedLooks();
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        ExpectPathsMatchPlainRendering(input, shape, looks[i], 1.0, 24, "look " + std::to_string(i));
+    }
+}

@@ -1,0 +1,97 @@
+// Which kernel path a processor gets, and whether each path it can run gives
+// the plain rendering's bytes. Cross-built for Windows and run under Wine, it
+// shows that the code inside VornelPlugin.aex (the same render library)
+// chooses AVX2 there and that its 256-bit code runs and computes exactly;
+// built natively, it tells the test which path to expect.
+//
+//   vornel_kernel_paths           compare every supported path, report the choice
+//   vornel_kernel_paths --path    print the chosen path only
+#include "tests/render/reference_kernel.h"
+
+#include "host/frame_buffer.h"
+#include "host/host_session.h"
+#include "render/abort_check.h"
+#include "render/kernel_path.h"
+#include "render/pixel_format_info.h"
+#include "render/render_kernel.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void RenderOnPath(KernelPath path, const host::FrameBuffer& input, host::FrameBuffer& output,
+                  const RenderParams& params, double timeSeconds, std::int64_t frameIndex) {
+    host::HostSession session;
+    PF_Err result = PF_Err_NONE;
+    const AbortCheck abortCheck(result, session.in_data());
+    const std::int32_t w = output.width();
+    const std::int32_t h = output.height();
+    switch (output.kind()) {
+        case PixelFormatKind::ARGB8:
+            return RenderKernelOnPath<PixelFormatKind::ARGB8>(path, w, h, timeSeconds, frameIndex, params,
+                                                             input.layer(), output.layer(), abortCheck);
+        case PixelFormatKind::ARGB16:
+            return RenderKernelOnPath<PixelFormatKind::ARGB16>(path, w, h, timeSeconds, frameIndex, params,
+                                                              input.layer(), output.layer(), abortCheck);
+        case PixelFormatKind::BGRA8:
+            return RenderKernelOnPath<PixelFormatKind::BGRA8>(path, w, h, timeSeconds, frameIndex, params,
+                                                             input.layer(), output.layer(), abortCheck);
+        case PixelFormatKind::BGRA32F:
+            return RenderKernelOnPath<PixelFormatKind::BGRA32F>(path, w, h, timeSeconds, frameIndex, params,
+                                                               input.layer(), output.layer(), abortCheck);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const KernelPath chosen = DetectKernelPath();
+    if (argc == 2 && std::strcmp(argv[1], "--path") == 0) {
+        std::printf("%s\n", KernelPathName(chosen));
+        return 0;
+    }
+    std::printf("kernel path: %s\n", KernelPathName(chosen));
+
+    RenderParams strong;  // every screen slider high, amount below 100 %
+    strong.curvature = 100;
+    strong.glow = 100;
+    strong.colorBleed = 200;
+    strong.ghost = 100;
+    strong.tapeDamage = 100;
+    strong.bottomBandHeight = 30;
+    strong.amount = 55;
+    const RenderParams looks[] = {RenderParams{}, strong};
+    const host::FrameShape shapes[] = {{61, 37, 0, false}, {13, 7, 24, true}, {5, 3, 0, false}};
+
+    int failures = 0;
+    int compared = 0;
+    for (KernelPath path : kAllKernelPaths) {
+        if (!KernelPathSupported(path)) {
+            std::printf("%s: not supported here\n", KernelPathName(path));
+            continue;
+        }
+        for (const PixelFormatInfo& format : kPixelFormats) {
+            for (const host::FrameShape& shape : shapes) {
+                for (const RenderParams& look : looks) {
+                    host::FrameBuffer input(format.kind, shape);
+                    input.FillPattern(7);
+                    host::FrameBuffer expected(format.kind, shape);
+                    reference::Render(input, expected, look, 3.25, 78);
+                    host::FrameBuffer output(format.kind, shape);
+                    RenderOnPath(path, input, output, look, 3.25, 78);
+                    ++compared;
+                    if (output.PixelBytes() != expected.PixelBytes() || !output.OutsidePixelsUntouched()) {
+                        ++failures;
+                        std::printf("FAIL %s, %s, %dx%d: bytes differ from the plain rendering\n",
+                                    KernelPathName(path), format.name, shape.width, shape.height);
+                    }
+                }
+            }
+        }
+        std::printf("%s: compared\n", KernelPathName(path));
+    }
+    std::printf("%d frames compared, %d differ\n", compared, failures);
+    return failures == 0 ? 0 : 1;
+}
