@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -173,75 +174,38 @@ TEST(HostFailure, Render) {
     }
 }
 
-// A basic suite as the stand-in's, with one slot of it, or of the pixel-format
-// suite it hands out, left empty: a host that lacks a function the effect
-// needs. Suite functions carry no context, so the one in use is static.
-class SuiteWithHole {
-public:
-    enum class Slot { None, AcquireSuite, ReleaseSuite, Clear, Add, GetPixelFormat };
-
-    SuiteWithHole(SPBasicSuite& original, Slot hole) : basic_(original) {
-        original_ = &original;
-        hole_ = hole;
-        if (hole == Slot::AcquireSuite) basic_.AcquireSuite = nullptr;
-        if (hole == Slot::ReleaseSuite) basic_.ReleaseSuite = nullptr;
-        if (hole == Slot::Clear || hole == Slot::Add || hole == Slot::GetPixelFormat) {
-            basic_.AcquireSuite = &Acquire;
-        }
-    }
-    SPBasicSuite* basicSuite() { return &basic_; }
-
-private:
-    static SPErr Acquire(const char* name, std::int32_t version, const void** suite) {
-        const SPErr err = original_->AcquireSuite(name, version, suite);
-        if (err != 0 || *suite == nullptr) return err;
-        pixelFormat_ = *static_cast<const PF_PixelFormatSuite1*>(*suite);
-        if (hole_ == Slot::Clear) pixelFormat_.ClearSupportedPixelFormats = nullptr;
-        if (hole_ == Slot::Add) pixelFormat_.AddSupportedPixelFormat = nullptr;
-        if (hole_ == Slot::GetPixelFormat) pixelFormat_.GetPixelFormat = nullptr;
-        *suite = &pixelFormat_;
-        return 0;
-    }
-
-    SPBasicSuite basic_;
-    static inline SPBasicSuite* original_ = nullptr;
-    static inline Slot hole_ = Slot::None;
-    static inline PF_PixelFormatSuite1 pixelFormat_{};
-};
-
 // A host that leaves out a callback or suite function the command has to call
 // gets 515 before the effect calls anything: nothing registered, declared or
 // rendered, and a suite taken is given back.
 TEST(HostFailure, MissingCallbacksAreRefused) {
-    using Slot = SuiteWithHole::Slot;
     struct Case {
         const char* what;
         HostApp app;
         PF_Cmd cmd;
         bool noAddParam;
         bool noAbort;
-        Slot suiteHole;
+        std::optional<SuiteFunction> suiteHole;
         double amount;
         int acquisitions;
     };
     const Case cases[] = {
-        {"parameter setup without add_param", HostApp::AfterEffects, PF_Cmd_PARAMS_SETUP, true, false, Slot::None, 100, 0},
-        {"parameter setup without add_param", HostApp::PremierePro, PF_Cmd_PARAMS_SETUP, true, false, Slot::None, 100, 0},
+        {"parameter setup without add_param", HostApp::AfterEffects, PF_Cmd_PARAMS_SETUP, true, false, std::nullopt, 100, 0},
+        {"parameter setup without add_param", HostApp::PremierePro, PF_Cmd_PARAMS_SETUP, true, false, std::nullopt, 100, 0},
         {"global setup without AcquireSuite", HostApp::PremierePro, PF_Cmd_GLOBAL_SETUP, false, false,
-         Slot::AcquireSuite, 100, 0},
+         SuiteFunction::AcquireSuite, 100, 0},
         {"global setup without ReleaseSuite", HostApp::PremierePro, PF_Cmd_GLOBAL_SETUP, false, false,
-         Slot::ReleaseSuite, 100, 0},
+         SuiteFunction::ReleaseSuite, 100, 0},
         {"global setup without ClearSupportedPixelFormats", HostApp::PremierePro, PF_Cmd_GLOBAL_SETUP, false, false,
-         Slot::Clear, 100, 1},
+         SuiteFunction::ClearSupportedPixelFormats, 100, 1},
         {"global setup without AddSupportedPixelFormat", HostApp::PremierePro, PF_Cmd_GLOBAL_SETUP, false, false,
-         Slot::Add, 100, 1},
-        {"render without abort", HostApp::AfterEffects, PF_Cmd_RENDER, false, true, Slot::None, 100, 0},
-        {"copy without abort", HostApp::AfterEffects, PF_Cmd_RENDER, false, true, Slot::None, 0, 0},
-        {"render without abort", HostApp::PremierePro, PF_Cmd_RENDER, false, true, Slot::None, 100, 0},
-        {"copy without abort", HostApp::PremierePro, PF_Cmd_RENDER, false, true, Slot::None, 0, 0},
-        {"render without AcquireSuite", HostApp::PremierePro, PF_Cmd_RENDER, false, false, Slot::AcquireSuite, 100, 0},
-        {"render without ReleaseSuite", HostApp::PremierePro, PF_Cmd_RENDER, false, false, Slot::ReleaseSuite, 100, 0},
-        {"render without GetPixelFormat", HostApp::PremierePro, PF_Cmd_RENDER, false, false, Slot::GetPixelFormat,
+         SuiteFunction::AddSupportedPixelFormat, 100, 1},
+        {"render without abort", HostApp::AfterEffects, PF_Cmd_RENDER, false, true, std::nullopt, 100, 0},
+        {"copy without abort", HostApp::AfterEffects, PF_Cmd_RENDER, false, true, std::nullopt, 0, 0},
+        {"render without abort", HostApp::PremierePro, PF_Cmd_RENDER, false, true, std::nullopt, 100, 0},
+        {"copy without abort", HostApp::PremierePro, PF_Cmd_RENDER, false, true, std::nullopt, 0, 0},
+        {"render without AcquireSuite", HostApp::PremierePro, PF_Cmd_RENDER, false, false, SuiteFunction::AcquireSuite, 100, 0},
+        {"render without ReleaseSuite", HostApp::PremierePro, PF_Cmd_RENDER, false, false, SuiteFunction::ReleaseSuite, 100, 0},
+        {"render without GetPixelFormat", HostApp::PremierePro, PF_Cmd_RENDER, false, false, SuiteFunction::GetPixelFormat,
          100, 1},
     };
     for (const Case& c : cases) {
@@ -260,8 +224,7 @@ TEST(HostFailure, MissingCallbacksAreRefused) {
         PF_InData& in = host.session().in_data();
         if (c.noAddParam) in.inter.add_param = nullptr;
         if (c.noAbort) in.inter.abort = nullptr;
-        SuiteWithHole suite(*host.suites().basicSuite(), c.suiteHole);
-        host.session().SetBasicSuite(suite.basicSuite());
+        if (c.suiteHole) host.suites().LeaveOut(*c.suiteHole);
         plugin_tests::FillWithPattern(host.out_data());
         PF_OutData expected = host.out_data();
         if (c.cmd == PF_Cmd_GLOBAL_SETUP) {
