@@ -330,6 +330,7 @@ private:
     void RenderAborted(Application& app, const std::vector<std::uint8_t>& fullFrame);
     void RenderMismatchedFormats(Application& app);
     void WriteFrame(const std::string& look, Layout layout, const std::vector<std::uint8_t>& pixels);
+    void HandOver(Application& app, RawFrame& input, RawFrame& output);
 
     RawEffectMain effectMain_;
     std::string outputDirectory_;
@@ -631,16 +632,23 @@ void RawHost::ChangeSlider(Application& app) {
     }
 }
 
-std::vector<std::uint8_t> RawHost::Render(Application& app, Layout layout, const std::string& look) {
-    RawFrame input(layout, false);
-    RawFrame output(layout, true);
-    Step(app.name + ": render of the " + look + " look in " + input.info().name);
+// Draws the input picture, fills the output with its pattern, puts the input
+// layer into the input parameter and tells the pixel-format suite each
+// world's own format, as Premiere Pro knows it.
+void RawHost::HandOver(Application& app, RawFrame& input, RawFrame& output) {
     input.DrawPicture();
     output.FillPixels(kOutputPixelPattern);
     std::memcpy(app.params[0].bytes() + param::kLayer, input.record().data(), layer::kSize);
     worldFormats_.clear();
-    worldFormats_[output.record().data()] = {"output", input.info().format};
+    worldFormats_[output.record().data()] = {"output", output.info().format};
     worldFormats_[app.params[0].bytes() + param::kLayer] = {"input", input.info().format};
+}
+
+std::vector<std::uint8_t> RawHost::Render(Application& app, Layout layout, const std::string& look) {
+    RawFrame input(layout, false);
+    RawFrame output(layout, true);
+    Step(app.name + ": render of the " + look + " look in " + input.info().name);
+    HandOver(app, input, output);
 
     std::vector<std::vector<std::uint8_t>> paramsBefore;
     for (const RawRecord& record : app.params) paramsBefore.push_back(record.Copy());
@@ -680,12 +688,7 @@ void RawHost::RenderAtZeroAmount(Application& app, Layout layout) {
     RawFrame input(layout, false);
     RawFrame output(layout, true);
     Step(app.name + ": render at an effect amount of 0 in " + std::string(input.info().name));
-    input.DrawPicture();
-    output.FillPixels(kOutputPixelPattern);
-    std::memcpy(app.params[0].bytes() + param::kLayer, input.record().data(), layer::kSize);
-    worldFormats_.clear();
-    worldFormats_[output.record().data()] = {"output", input.info().format};
-    worldFormats_[app.params[0].bytes() + param::kLayer] = {"input", input.info().format};
+    HandOver(app, input, output);
     const double amount = app.params[kAmount].Get<double>(param::kSliderValue);
     app.params[kAmount].Put(param::kSliderValue, 0.0);
     RawRecord out(out_data::kSize, kOutDataPattern);
@@ -704,9 +707,7 @@ void RawHost::RenderAborted(Application& app, const std::vector<std::uint8_t>& f
     RawFrame input(Layout::Argb8, false);
     RawFrame output(Layout::Argb8, true);
     Step(app.name + ": render stopped by the host at row " + std::to_string(kAbortRow));
-    input.DrawPicture();
-    output.FillPixels(kOutputPixelPattern);
-    std::memcpy(app.params[0].bytes() + param::kLayer, input.record().data(), layer::kSize);
+    HandOver(app, input, output);
     RawRecord out(out_data::kSize, kOutDataPattern);
     std::vector<void*> pointers = ParamPointers(app);
     abortCalls_ = 0;
@@ -728,12 +729,7 @@ void RawHost::RenderMismatchedFormats(Application& app) {
     RawFrame input(Layout::Bgra32f, false);
     RawFrame output(Layout::Bgra8, true);
     Step(app.name + ": render with an 8-bit output and a 32-bit float input");
-    input.DrawPicture();
-    output.FillPixels(kOutputPixelPattern);
-    std::memcpy(app.params[0].bytes() + param::kLayer, input.record().data(), layer::kSize);
-    worldFormats_.clear();
-    worldFormats_[output.record().data()] = {"output", kFormatBgra8};
-    worldFormats_[app.params[0].bytes() + param::kLayer] = {"input", kFormatBgra32f};
+    HandOver(app, input, output);
     RawRecord out(out_data::kSize, kOutDataPattern);
     std::vector<void*> pointers = ParamPointers(app);
     Equal(Send(app, kCmdRender, out, pointers.data(), output.record().data(), nullptr), kErrBadCallbackParam, "result");
