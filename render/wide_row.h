@@ -279,17 +279,21 @@ inline Colour<Path> Straight(const ColourAlpha<Path>& p) {
 
 // The straight colours of the lanes' pixels. In the 8-bit layouts an opaque
 // step is recognised from the alpha bytes, before any division.
+template <class Path, PixelFormatKind Kind>
+inline Colour<Path> StraightOfWords(UintLanes<Path> w) {
+    using S = ByteShifts<Kind>;
+    const IntLanes<Path> alphaByte = reinterpret_cast<IntLanes<Path>>(w >> S::a & 0xFFu);
+    if (AllLanes<Path>(alphaByte == 255)) {
+        return {ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b)};
+    }
+    return Straight<Path>({ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b),
+                           ByteValue<Path>(w, S::a)});
+}
+
 template <class Path, PixelFormatKind Kind, bool Narrow>
 inline Colour<Path> LoadStraight(const std::uint8_t* base, const Addresses<Path, Narrow>& p) {
     if constexpr (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8) {
-        using S = ByteShifts<Kind>;
-        const UintLanes<Path> w = LoadWords<Path, Narrow>(base, p);
-        const IntLanes<Path> alphaByte = reinterpret_cast<IntLanes<Path>>(w >> S::a & 0xFFu);
-        if (AllLanes<Path>(alphaByte == 255)) {
-            return {ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b)};
-        }
-        return Straight<Path>({ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b),
-                               ByteValue<Path>(w, S::a)});
+        return StraightOfWords<Path, Kind>(LoadWords<Path, Narrow>(base, p));
     } else {
         return Straight<Path>(LoadPixels<Path, Kind, Narrow>(base, p));
     }
@@ -328,6 +332,7 @@ inline void StorePixels(std::uint8_t* out, int count, const ColourAlpha<Path>& v
         const UintLanes<Path> alphaRed = word(v.a) | word(v.r) << 16;
         const UintLanes<Path> greenBlue = word(v.g) | word(v.b) << 16;
         std::uint32_t buffer[2 * W];
+        #pragma GCC unroll 8
         for (int i = 0; i < W; ++i) {
             buffer[2 * i] = alphaRed[i];
             buffer[2 * i + 1] = greenBlue[i];
@@ -335,6 +340,7 @@ inline void StorePixels(std::uint8_t* out, int count, const ColourAlpha<Path>& v
         CopyOut<Path>(out, buffer, count, 8);
     } else {
         float buffer[4 * W];
+        #pragma GCC unroll 8
         for (int i = 0; i < W; ++i) {
             buffer[4 * i] = v.b[i];
             buffer[4 * i + 1] = v.g[i];
@@ -392,6 +398,9 @@ struct RowPair {
     std::int64_t top64[Path::kWidth];  // otherwise
     std::int64_t bottom64[Path::kWidth];
     FloatLanes<Path> fy;
+    // Every lane reads the same two rows (narrow offsets only): the reads can
+    // then come from a few plain loads of those rows instead of gathers.
+    bool sameRows = false;
 };
 
 template <class Path, bool Narrow>
@@ -402,6 +411,7 @@ inline RowPair<Path> RowsAt(const KernelFrameContext& f, FloatLanes<Path> py) {
         const std::int32_t rowbytes = static_cast<std::int32_t>(f.inputRowbytes);
         rows.top32 = t.i0 * rowbytes;
         rows.bottom32 = t.i1 * rowbytes;
+        rows.sameRows = AllLanes<Path>(t.i0 == SplatInt<Path>(t.i0[0]));
     } else {
         for (int i = 0; i < Path::kWidth; ++i) {
             rows.top64[i] = static_cast<std::int64_t>(t.i0[i]) * f.inputRowbytes;
@@ -420,10 +430,149 @@ inline FloatLanes<Path> Interpolate(FloatLanes<Path> c00, FloatLanes<Path> c10, 
     return (bottom - top) * fy + top;
 }
 
+template <class Path>
+inline Colour<Path> InterpolateColours(const Colour<Path>& t00, const Colour<Path>& t10, const Colour<Path>& t01,
+                                       const Colour<Path>& t11, FloatLanes<Path> fx, FloatLanes<Path> fy) {
+    return {Interpolate<Path>(t00.r, t10.r, t01.r, t11.r, fx, fy),
+            Interpolate<Path>(t00.g, t10.g, t01.g, t11.g, fx, fy),
+            Interpolate<Path>(t00.b, t10.b, t01.b, t11.b, fx, fy)};
+}
+
+#if defined(__AVX2__)
+// Reads from the two rows every lane shares, without gathers: the same stored
+// words or floats as the gathers would load, so the same values follow.
+//
+// 8-bit: sixteen consecutive pixels of each row, from a start that keeps them
+// inside the row, hold every lane's four pixels when the lanes' columns lie
+// within sixteen of one another; each lane picks its words out of them.
+template <class Path, PixelFormatKind Kind>
+inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Path>& rows, const AxisTaps<Path>& x,
+                                  Colour<Path>& result) {
+    constexpr int kWindow = 16;
+    if (f.width < kWindow) return false;
+    const std::int32_t start = x.i0[0] < f.width - kWindow ? x.i0[0] : f.width - kWindow;
+    const __m256i left = reinterpret_cast<__m256i>(x.i0 - start);
+    const __m256i right = reinterpret_cast<__m256i>(x.i1 - start);
+    // Both indices of every lane in [0, 16): as unsigned numbers, so negative
+    // ones fail too.
+    const __m256i either = _mm256_or_si256(left, right);
+    if (_mm256_testz_si256(either, _mm256_set1_epi32(~(kWindow - 1))) == 0) return false;
+
+    const __m256i seven = _mm256_set1_epi32(7);
+    const __m256i leftHigh = _mm256_cmpgt_epi32(left, seven);
+    const __m256i rightHigh = _mm256_cmpgt_epi32(right, seven);
+    auto pick = [](__m256i low, __m256i high, __m256i index, __m256i useHigh) {
+        return reinterpret_cast<UintLanes<Path>>(_mm256_blendv_epi8(
+            _mm256_permutevar8x32_epi32(low, index), _mm256_permutevar8x32_epi32(high, index), useHigh));
+    };
+    const std::uint8_t* const top = f.input + rows.top32[0] + static_cast<std::int64_t>(start) * 4;
+    const std::uint8_t* const bottom = f.input + rows.bottom32[0] + static_cast<std::int64_t>(start) * 4;
+    const __m256i topLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top));
+    const __m256i topHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 32));
+    const __m256i bottomLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom));
+    const __m256i bottomHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + 32));
+
+    const Colour<Path> t00 = StraightOfWords<Path, Kind>(pick(topLow, topHigh, left, leftHigh));
+    const Colour<Path> t10 = StraightOfWords<Path, Kind>(pick(topLow, topHigh, right, rightHigh));
+    const Colour<Path> t01 = StraightOfWords<Path, Kind>(pick(bottomLow, bottomHigh, left, leftHigh));
+    const Colour<Path> t11 = StraightOfWords<Path, Kind>(pick(bottomLow, bottomHigh, right, rightHigh));
+    result = InterpolateColours<Path>(t00, t10, t01, t11, x.f, rows.fy);
+    return true;
+}
+
+// Eight rows of eight floats, transposed: out[j] holds element j of every row.
+inline void Transpose8x8(const __m256 (&in)[8], __m256 (&out)[8]) {
+    __m256 t[8];
+    #pragma GCC unroll 8
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm256_unpacklo_ps(in[2 * i], in[2 * i + 1]);
+        t[2 * i + 1] = _mm256_unpackhi_ps(in[2 * i], in[2 * i + 1]);
+    }
+    __m256 s[8];
+    #pragma GCC unroll 8
+    for (int half = 0; half < 2; ++half) {
+        const __m256 a = t[4 * half], b = t[4 * half + 1], c = t[4 * half + 2], d = t[4 * half + 3];
+        s[4 * half] = _mm256_shuffle_ps(a, c, 0x44);
+        s[4 * half + 1] = _mm256_shuffle_ps(a, c, 0xEE);
+        s[4 * half + 2] = _mm256_shuffle_ps(b, d, 0x44);
+        s[4 * half + 3] = _mm256_shuffle_ps(b, d, 0xEE);
+    }
+    #pragma GCC unroll 8
+    for (int j = 0; j < 4; ++j) {
+        out[j] = _mm256_permute2f128_ps(s[j], s[4 + j], 0x20);
+        out[4 + j] = _mm256_permute2f128_ps(s[j], s[4 + j], 0x31);
+    }
+}
+
+// Float and 16-bit: where every lane's right neighbour is the next pixel of
+// the row, one load per lane and row brings both of its pixels in that row.
+template <class Path, PixelFormatKind Kind>
+inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Path>& rows, const AxisTaps<Path>& x,
+                                   Colour<Path>& result) {
+    constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
+    if (!AllLanes<Path>(x.i1 == x.i0 + 1)) return false;
+    const IntLanes<Path> columnBytes = x.i0 * bpp;
+    ColourAlpha<Path> corner[4];  // t00, t10, t01, t11
+    #pragma GCC unroll 8
+    for (int r = 0; r < 2; ++r) {
+        const std::uint8_t* const row = f.input + (r == 0 ? rows.top32[0] : rows.bottom32[0]);
+        if constexpr (Kind == PixelFormatKind::BGRA32F) {
+            __m256 pairs[8];
+            #pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i) pairs[i] = _mm256_loadu_ps(reinterpret_cast<const float*>(row + columnBytes[i]));
+            __m256 e[8];
+            Transpose8x8(pairs, e);
+            corner[2 * r] = {reinterpret_cast<FloatLanes<Path>>(e[2]), reinterpret_cast<FloatLanes<Path>>(e[1]),
+                             reinterpret_cast<FloatLanes<Path>>(e[0]), reinterpret_cast<FloatLanes<Path>>(e[3])};
+            corner[2 * r + 1] = {reinterpret_cast<FloatLanes<Path>>(e[6]), reinterpret_cast<FloatLanes<Path>>(e[5]),
+                                 reinterpret_cast<FloatLanes<Path>>(e[4]), reinterpret_cast<FloatLanes<Path>>(e[7])};
+        } else {
+            // Each load: alpha-red and green-blue words of the pixel, then of
+            // its neighbour. Lanes i and i + 4 share a register, and a 4x4
+            // transpose in each half sorts the words.
+            __m256i q[4];
+            #pragma GCC unroll 8
+            for (int i = 0; i < 4; ++i) {
+                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + columnBytes[i]));
+                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + columnBytes[i + 4]));
+                q[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+            }
+            const __m256i u0 = _mm256_unpacklo_epi32(q[0], q[1]);
+            const __m256i u1 = _mm256_unpackhi_epi32(q[0], q[1]);
+            const __m256i u2 = _mm256_unpacklo_epi32(q[2], q[3]);
+            const __m256i u3 = _mm256_unpackhi_epi32(q[2], q[3]);
+            const UintLanes<Path> alphaRed0 = reinterpret_cast<UintLanes<Path>>(_mm256_unpacklo_epi64(u0, u2));
+            const UintLanes<Path> greenBlue0 = reinterpret_cast<UintLanes<Path>>(_mm256_unpackhi_epi64(u0, u2));
+            const UintLanes<Path> alphaRed1 = reinterpret_cast<UintLanes<Path>>(_mm256_unpacklo_epi64(u1, u3));
+            const UintLanes<Path> greenBlue1 = reinterpret_cast<UintLanes<Path>>(_mm256_unpackhi_epi64(u1, u3));
+            corner[2 * r] = {WordValue<Path>(alphaRed0, 16), WordValue<Path>(greenBlue0, 0),
+                             WordValue<Path>(greenBlue0, 16), WordValue<Path>(alphaRed0, 0)};
+            corner[2 * r + 1] = {WordValue<Path>(alphaRed1, 16), WordValue<Path>(greenBlue1, 0),
+                                 WordValue<Path>(greenBlue1, 16), WordValue<Path>(alphaRed1, 0)};
+        }
+    }
+    result = InterpolateColours<Path>(Straight<Path>(corner[0]), Straight<Path>(corner[1]), Straight<Path>(corner[2]),
+                                      Straight<Path>(corner[3]), x.f, rows.fy);
+    return true;
+}
+#endif
+
 template <class Path, PixelFormatKind Kind, bool Narrow>
 inline Colour<Path> Bilinear(const KernelFrameContext& f, const RowPair<Path>& rows, FloatLanes<Path> px) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
     const AxisTaps<Path> x = Axis<Path>(px, f.wMax, f.width - 1);
+#if defined(__AVX2__)
+    if constexpr (Narrow && Path::kWidth == 8) {
+        if (rows.sameRows) {
+            Colour<Path> fast;
+            if constexpr (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8) {
+                if (BilinearFromRowWindow<Path, Kind>(f, rows, x, fast)) return fast;
+            } else {
+                if (BilinearFromPixelPairs<Path, Kind>(f, rows, x, fast)) return fast;
+            }
+        }
+    }
+#endif
     const Colour<Path> t00 =
         LoadStraight<Path, Kind, Narrow>(f.input, AddressesOf<Path, Narrow>(rows.top32, rows.top64, x.i0, bpp));
     const Colour<Path> t10 =
@@ -432,9 +581,7 @@ inline Colour<Path> Bilinear(const KernelFrameContext& f, const RowPair<Path>& r
         f.input, AddressesOf<Path, Narrow>(rows.bottom32, rows.bottom64, x.i0, bpp));
     const Colour<Path> t11 = LoadStraight<Path, Kind, Narrow>(
         f.input, AddressesOf<Path, Narrow>(rows.bottom32, rows.bottom64, x.i1, bpp));
-    return {Interpolate<Path>(t00.r, t10.r, t01.r, t11.r, x.f, rows.fy),
-            Interpolate<Path>(t00.g, t10.g, t01.g, t11.g, x.f, rows.fy),
-            Interpolate<Path>(t00.b, t10.b, t01.b, t11.b, x.f, rows.fy)};
+    return InterpolateColours<Path>(t00, t10, t01, t11, x.f, rows.fy);
 }
 
 // ---------------------------------------------------------------------------
