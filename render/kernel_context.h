@@ -16,8 +16,9 @@ struct KernelFrameContext {
     float hf;
     float wMax;  // last column and row as floats
     float hMax;
-    // Every pixel's offset from the input's top row fits in 32 bits.
-    bool offsetsFit32Bits;
+    // Every pixel's offset from the input's top row fits in 32 bits and
+    // every column and row index is exact as a float.
+    bool compactFrame;
 
     float mix;
     float gain;

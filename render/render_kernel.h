@@ -21,9 +21,12 @@
 #include <cstdint>
 
 // Whether the byte offset of every input pixel from the top row, up to the
-// end of the pixel, fits in a signed 32-bit integer.
-inline bool OffsetsFit32Bits(std::int64_t rowbytes, std::int32_t width, std::int32_t height,
-                             int bytesPerPixel) {
+// end of the pixel, fits in a signed 32-bit integer, and every column and row
+// index is a float exactly (at most 2^24), so that a clamped position never
+// truncates past the last index.
+inline bool CompactFrame(std::int64_t rowbytes, std::int32_t width, std::int32_t height, int bytesPerPixel) {
+    constexpr std::int32_t kExactInFloat = 1 << 24;
+    if (width > kExactInFloat || height > kExactInFloat) return false;
     const std::int64_t rowSpan = rowbytes < 0 ? -rowbytes : rowbytes;
     const std::int64_t farthest = rowSpan * (static_cast<std::int64_t>(height) - 1) +
                                   static_cast<std::int64_t>(width) * bytesPerPixel;
@@ -53,7 +56,7 @@ void RenderKernelOnPath(KernelPath path, std::int32_t width, std::int32_t height
         sampling.hf,
         static_cast<float>(width - 1),
         static_cast<float>(height - 1),
-        OffsetsFit32Bits(input.rowbytes, width, height, kBytesPerPixel<Kind>),
+        CompactFrame(input.rowbytes, width, height, kBytesPerPixel<Kind>),
         frame.mix,
         frame.gain,
         frame.frameSeed,

@@ -165,7 +165,7 @@ template <PixelFormatKind Kind>
 inline constexpr int kBytesPerPixel = Kind == PixelFormatKind::ARGB16 ? 8 : Kind == PixelFormatKind::BGRA32F ? 16 : 4;
 
 // Where each lane's pixel starts, relative to the top row of the input. With
-// Narrow, every offset of the frame fits in 32 bits and the offsets are lanes
+// Narrow (a compact frame), every offset fits in 32 bits and the offsets are lanes
 // of a vector (AVX2 gathers them in one instruction); otherwise each lane
 // keeps a 64-bit offset.
 template <class Path, bool Narrow>
@@ -357,8 +357,11 @@ inline void StorePixels(std::uint8_t* out, int count, const ColourAlpha<Path>& v
 // A clamped, non-negative position truncated to its index, at most `last`:
 // the value the 64-bit truncation and minimum of the single-pixel read give,
 // also for positions at or beyond 2^31 that a 32-bit conversion cannot hold.
-template <class Path>
+template <class Path, bool Compact>
 inline IntLanes<Path> IndexOf(FloatLanes<Path> c, std::int32_t last) {
+    // In a compact frame, c lies in [0, last] and last is exact as a float:
+    // the truncation alone is the index.
+    if constexpr (Compact) return TruncateToInt<Path>(c);
     constexpr float kBelowTwoTo31 = 2147483520.0f;  // largest float below 2^31
     const FloatLanes<Path> capped = c < kBelowTwoTo31 ? c : Splat<Path>(kBelowTwoTo31);
     const IntLanes<Path> lastLanes = SplatInt<Path>(last);
@@ -376,12 +379,12 @@ struct AxisTaps {
     FloatLanes<Path> f;
 };
 
-template <class Path>
+template <class Path, bool Compact>
 inline AxisTaps<Path> Axis(FloatLanes<Path> p, float max, std::int32_t last) {
     FloatLanes<Path> c = p < max ? p : Splat<Path>(max);
     c = c > 0.0f ? c : Splat<Path>(0.0f);
     AxisTaps<Path> t;
-    t.i0 = IndexOf<Path>(c, last);
+    t.i0 = IndexOf<Path, Compact>(c, last);
     t.f = c - ToFloat<Path>(t.i0);
     const IntLanes<Path> next = t.i0 + 1;
     const IntLanes<Path> lastLanes = SplatInt<Path>(last);
@@ -405,7 +408,7 @@ struct RowPair {
 
 template <class Path, bool Narrow>
 inline RowPair<Path> RowsAt(const KernelFrameContext& f, FloatLanes<Path> py) {
-    const AxisTaps<Path> t = Axis<Path>(py, f.hMax, f.height - 1);
+    const AxisTaps<Path> t = Axis<Path, Narrow>(py, f.hMax, f.height - 1);
     RowPair<Path> rows;
     if constexpr (Narrow) {
         const std::int32_t rowbytes = static_cast<std::int32_t>(f.inputRowbytes);
@@ -448,6 +451,24 @@ inline Colour<Path> InterpolateColours(const Colour<Path>& t00, const Colour<Pat
 template <class Path, PixelFormatKind Kind>
 inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Path>& rows, const AxisTaps<Path>& x,
                                   Colour<Path>& result) {
+    const std::uint8_t* const topRow = f.input + rows.top32[0];
+    const std::uint8_t* const bottomRow = f.input + rows.bottom32[0];
+    // Lanes on consecutive columns, each with its right neighbour: the four
+    // pixels of the lanes are four plain loads.
+    const std::int32_t first = x.i0[0];
+    if (AllLanes<Path>((x.i0 == LaneIndex<Path>() + first) & (x.i1 == x.i0 + 1))) {
+        auto load = [](const std::uint8_t* at) {
+            return reinterpret_cast<UintLanes<Path>>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+        };
+        const std::int64_t left = static_cast<std::int64_t>(first) * 4;
+        const Colour<Path> t00 = StraightOfWords<Path, Kind>(load(topRow + left));
+        const Colour<Path> t10 = StraightOfWords<Path, Kind>(load(topRow + left + 4));
+        const Colour<Path> t01 = StraightOfWords<Path, Kind>(load(bottomRow + left));
+        const Colour<Path> t11 = StraightOfWords<Path, Kind>(load(bottomRow + left + 4));
+        result = InterpolateColours<Path>(t00, t10, t01, t11, x.f, rows.fy);
+        return true;
+    }
+
     constexpr int kWindow = 16;
     if (f.width < kWindow) return false;
     const std::int32_t start = x.i0[0] < f.width - kWindow ? x.i0[0] : f.width - kWindow;
@@ -465,8 +486,8 @@ inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Pat
         return reinterpret_cast<UintLanes<Path>>(_mm256_blendv_epi8(
             _mm256_permutevar8x32_epi32(low, index), _mm256_permutevar8x32_epi32(high, index), useHigh));
     };
-    const std::uint8_t* const top = f.input + rows.top32[0] + static_cast<std::int64_t>(start) * 4;
-    const std::uint8_t* const bottom = f.input + rows.bottom32[0] + static_cast<std::int64_t>(start) * 4;
+    const std::uint8_t* const top = topRow + static_cast<std::int64_t>(start) * 4;
+    const std::uint8_t* const bottom = bottomRow + static_cast<std::int64_t>(start) * 4;
     const __m256i topLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top));
     const __m256i topHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 32));
     const __m256i bottomLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom));
@@ -560,7 +581,7 @@ inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Pa
 template <class Path, PixelFormatKind Kind, bool Narrow>
 inline Colour<Path> Bilinear(const KernelFrameContext& f, const RowPair<Path>& rows, FloatLanes<Path> px) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
-    const AxisTaps<Path> x = Axis<Path>(px, f.wMax, f.width - 1);
+    const AxisTaps<Path> x = Axis<Path, Narrow>(px, f.wMax, f.width - 1);
 #if defined(__AVX2__)
     if constexpr (Narrow && Path::kWidth == 8) {
         if (rows.sameRows) {
@@ -701,7 +722,7 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
 
 template <class Path, PixelFormatKind Kind>
 void RenderRowOfFrame(const KernelFrameContext& frame, const KernelRowContext& row) {
-    if (frame.offsetsFit32Bits) {
+    if (frame.compactFrame) {
         RenderRow<Path, Kind, true>(frame, row);
     } else {
         RenderRow<Path, Kind, false>(frame, row);
