@@ -441,34 +441,43 @@ inline Colour<Path> InterpolateColours(const Colour<Path>& t00, const Colour<Pat
             Interpolate<Path>(t00.b, t10.b, t01.b, t11.b, fx, fy)};
 }
 
+// 8-bit reads from the two rows every lane shares, where the lanes lie on
+// consecutive columns, each with its right neighbour: the four pixels of the
+// lanes are four plain loads of the same stored words a gather would load.
+template <class Path, PixelFormatKind Kind>
+inline bool BilinearFromConsecutiveColumns(const KernelFrameContext& f, const RowPair<Path>& rows,
+                                           const AxisTaps<Path>& x, Colour<Path>& result) {
+    const std::int32_t first = x.i0[0];
+    if (!AllLanes<Path>((x.i0 == LaneIndex<Path>() + first) & (x.i1 == x.i0 + 1))) return false;
+    auto load = [](const std::uint8_t* at) {
+        UintLanes<Path> words;
+        std::memcpy(&words, at, sizeof words);
+        return words;
+    };
+    const std::int64_t left = static_cast<std::int64_t>(first) * 4;
+    const std::uint8_t* const topRow = f.input + rows.top32[0] + left;
+    const std::uint8_t* const bottomRow = f.input + rows.bottom32[0] + left;
+    const Colour<Path> t00 = StraightOfWords<Path, Kind>(load(topRow));
+    const Colour<Path> t10 = StraightOfWords<Path, Kind>(load(topRow + 4));
+    const Colour<Path> t01 = StraightOfWords<Path, Kind>(load(bottomRow));
+    const Colour<Path> t11 = StraightOfWords<Path, Kind>(load(bottomRow + 4));
+    result = InterpolateColours<Path>(t00, t10, t01, t11, x.f, rows.fy);
+    return true;
+}
+
 #if defined(__AVX2__)
 // Reads from the two rows every lane shares, without gathers: the same stored
 // words or floats as the gathers would load, so the same values follow.
 //
 // 8-bit: sixteen consecutive pixels of each row, from a start that keeps them
 // inside the row, hold every lane's four pixels when the lanes' columns lie
-// within sixteen of one another; each lane picks its words out of them.
+// within sixteen of one another (curved or stretched rows); each lane picks
+// its words out of them.
 template <class Path, PixelFormatKind Kind>
 inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Path>& rows, const AxisTaps<Path>& x,
                                   Colour<Path>& result) {
     const std::uint8_t* const topRow = f.input + rows.top32[0];
     const std::uint8_t* const bottomRow = f.input + rows.bottom32[0];
-    // Lanes on consecutive columns, each with its right neighbour: the four
-    // pixels of the lanes are four plain loads.
-    const std::int32_t first = x.i0[0];
-    if (AllLanes<Path>((x.i0 == LaneIndex<Path>() + first) & (x.i1 == x.i0 + 1))) {
-        auto load = [](const std::uint8_t* at) {
-            return reinterpret_cast<UintLanes<Path>>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
-        };
-        const std::int64_t left = static_cast<std::int64_t>(first) * 4;
-        const Colour<Path> t00 = StraightOfWords<Path, Kind>(load(topRow + left));
-        const Colour<Path> t10 = StraightOfWords<Path, Kind>(load(topRow + left + 4));
-        const Colour<Path> t01 = StraightOfWords<Path, Kind>(load(bottomRow + left));
-        const Colour<Path> t11 = StraightOfWords<Path, Kind>(load(bottomRow + left + 4));
-        result = InterpolateColours<Path>(t00, t10, t01, t11, x.f, rows.fy);
-        return true;
-    }
-
     constexpr int kWindow = 16;
     if (f.width < kWindow) return false;
     const std::int32_t start = x.i0[0] < f.width - kWindow ? x.i0[0] : f.width - kWindow;
@@ -582,18 +591,21 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
 inline Colour<Path> Bilinear(const KernelFrameContext& f, const RowPair<Path>& rows, FloatLanes<Path> px) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
     const AxisTaps<Path> x = Axis<Path, Narrow>(px, f.wMax, f.width - 1);
-#if defined(__AVX2__)
-    if constexpr (Narrow && Path::kWidth == 8) {
+    if constexpr (Narrow) {
         if (rows.sameRows) {
             Colour<Path> fast;
             if constexpr (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8) {
-                if (BilinearFromRowWindow<Path, Kind>(f, rows, x, fast)) return fast;
-            } else {
+                if (BilinearFromConsecutiveColumns<Path, Kind>(f, rows, x, fast)) return fast;
+#if defined(__AVX2__)
+                if constexpr (Path::kWidth == 8) {
+                    if (BilinearFromRowWindow<Path, Kind>(f, rows, x, fast)) return fast;
+                }
+            } else if constexpr (Path::kWidth == 8) {
                 if (BilinearFromPixelPairs<Path, Kind>(f, rows, x, fast)) return fast;
+#endif
             }
         }
     }
-#endif
     const Colour<Path> t00 =
         LoadStraight<Path, Kind, Narrow>(f.input, AddressesOf<Path, Narrow>(rows.top32, rows.top64, x.i0, bpp));
     const Colour<Path> t10 =

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -168,6 +169,32 @@ TEST(KernelPaths, EveryLookAndWidthGivesThePlainRenderingsBytes) {
                                                    "look " + std::to_string(i) + ", " + std::to_string(width) +
                                                        "x" + std::to_string(height));
                 }
+            }
+        }
+    }
+}
+
+// Opaque footage, the common case: whole steps of opaque pixels skip the
+// division by alpha, and rows wider than a step read their pixels with plain
+// loads (straight, curved and shifted rows), which must change nothing.
+TEST(KernelPaths, OpaqueWideFramesGiveThePlainRenderingsBytes) {
+    const std::vector<RenderParams> looks = FixedLooks();
+    for (PixelFormatKind kind : kAllKinds) {
+        const double full = kind == PixelFormatKind::ARGB16 ? 32768.0 : kind == PixelFormatKind::BGRA32F ? 1.0 : 255.0;
+        for (const host::FrameShape& shape : {host::FrameShape{64, 17, 0, false}, host::FrameShape{129, 9, 12, true}}) {
+            host::FrameBuffer input(kind, shape);
+            input.FillPattern(static_cast<std::uint32_t>(shape.width));
+            for (std::int32_t y = 0; y < shape.height; ++y) {
+                for (std::int32_t x = 0; x < shape.width; ++x) {
+                    std::array<double, 4> rgba = input.GetStored(x, y);
+                    rgba[3] = full;
+                    input.SetStored(x, y, rgba);
+                }
+            }
+            for (std::size_t i = 0; i < looks.size(); ++i) {
+                ExpectPathsMatchPlainRendering(input, shape, looks[i], 3.0, 90,
+                                               "opaque, look " + std::to_string(i) + ", width " +
+                                                   std::to_string(shape.width));
             }
         }
     }
