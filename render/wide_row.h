@@ -229,6 +229,21 @@ inline FloatLanes<Path> LoadFloats(const std::uint8_t* base, const Addresses<Pat
 // Byte k of each lane's word as k / 255, one single-precision division.
 template <class Path>
 inline FloatLanes<Path> ByteValue(UintLanes<Path> words, int shift) {
+#if defined(__AVX2__)
+    if constexpr (Path::kWidth == 8) {
+        // One byte shuffle moves the byte to the bottom of its lane and clears
+        // the rest; its indices count bytes within each 16-byte half.
+        const int b = shift / 8;
+        const __m256i pick = _mm256_setr_epi32(
+            static_cast<int>(0x80808000u | static_cast<unsigned>(b)), static_cast<int>(0x80808000u | static_cast<unsigned>(4 + b)),
+            static_cast<int>(0x80808000u | static_cast<unsigned>(8 + b)), static_cast<int>(0x80808000u | static_cast<unsigned>(12 + b)),
+            static_cast<int>(0x80808000u | static_cast<unsigned>(b)), static_cast<int>(0x80808000u | static_cast<unsigned>(4 + b)),
+            static_cast<int>(0x80808000u | static_cast<unsigned>(8 + b)), static_cast<int>(0x80808000u | static_cast<unsigned>(12 + b)));
+        const IntLanes<Path> k =
+            reinterpret_cast<IntLanes<Path>>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(words), pick));
+        return ToFloat<Path>(k) / 255.0f;
+    }
+#endif
     const IntLanes<Path> k = reinterpret_cast<IntLanes<Path>>((words >> shift) & 0xFFu);
     return ToFloat<Path>(k) / 255.0f;
 }
@@ -288,6 +303,28 @@ inline Colour<Path> StraightOfWords(UintLanes<Path> w) {
     }
     return Straight<Path>({ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b),
                            ByteValue<Path>(w, S::a)});
+}
+
+template <class Path>
+inline Colour<Path> InterpolateColours(const Colour<Path>& t00, const Colour<Path>& t10, const Colour<Path>& t01,
+                                       const Colour<Path>& t11, FloatLanes<Path> fx, FloatLanes<Path> fy);
+
+// A bilinear sample from the stored words of its four pixels in 8 bits. Where
+// every pixel of the quad is opaque (their alpha bytes, and-ed, are 255) the
+// colours are used as they are, without a division by alpha: x / 1 is x.
+template <class Path, PixelFormatKind Kind>
+inline Colour<Path> BilinearOfWords(UintLanes<Path> w00, UintLanes<Path> w10, UintLanes<Path> w01,
+                                    UintLanes<Path> w11, FloatLanes<Path> fx, FloatLanes<Path> fy) {
+    using S = ByteShifts<Kind>;
+    const UintLanes<Path> all = w00 & w10 & w01 & w11;
+    if (AllLanes<Path>(reinterpret_cast<IntLanes<Path>>(all >> S::a & 0xFFu) == 255)) {
+        auto opaque = [](UintLanes<Path> w) -> Colour<Path> {
+            return {ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b)};
+        };
+        return InterpolateColours<Path>(opaque(w00), opaque(w10), opaque(w01), opaque(w11), fx, fy);
+    }
+    return InterpolateColours<Path>(StraightOfWords<Path, Kind>(w00), StraightOfWords<Path, Kind>(w10),
+                                    StraightOfWords<Path, Kind>(w01), StraightOfWords<Path, Kind>(w11), fx, fy);
 }
 
 template <class Path, PixelFormatKind Kind, bool Narrow>
@@ -457,11 +494,8 @@ inline bool BilinearFromConsecutiveColumns(const KernelFrameContext& f, const Ro
     const std::int64_t left = static_cast<std::int64_t>(first) * 4;
     const std::uint8_t* const topRow = f.input + rows.top32[0] + left;
     const std::uint8_t* const bottomRow = f.input + rows.bottom32[0] + left;
-    const Colour<Path> t00 = StraightOfWords<Path, Kind>(load(topRow));
-    const Colour<Path> t10 = StraightOfWords<Path, Kind>(load(topRow + 4));
-    const Colour<Path> t01 = StraightOfWords<Path, Kind>(load(bottomRow));
-    const Colour<Path> t11 = StraightOfWords<Path, Kind>(load(bottomRow + 4));
-    result = InterpolateColours<Path>(t00, t10, t01, t11, x.f, rows.fy);
+    result = BilinearOfWords<Path, Kind>(load(topRow), load(topRow + 4), load(bottomRow), load(bottomRow + 4), x.f,
+                                         rows.fy);
     return true;
 }
 
@@ -502,11 +536,9 @@ inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Pat
     const __m256i bottomLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom));
     const __m256i bottomHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + 32));
 
-    const Colour<Path> t00 = StraightOfWords<Path, Kind>(pick(topLow, topHigh, left, leftHigh));
-    const Colour<Path> t10 = StraightOfWords<Path, Kind>(pick(topLow, topHigh, right, rightHigh));
-    const Colour<Path> t01 = StraightOfWords<Path, Kind>(pick(bottomLow, bottomHigh, left, leftHigh));
-    const Colour<Path> t11 = StraightOfWords<Path, Kind>(pick(bottomLow, bottomHigh, right, rightHigh));
-    result = InterpolateColours<Path>(t00, t10, t01, t11, x.f, rows.fy);
+    result = BilinearOfWords<Path, Kind>(pick(topLow, topHigh, left, leftHigh), pick(topLow, topHigh, right, rightHigh),
+                                         pick(bottomLow, bottomHigh, left, leftHigh),
+                                         pick(bottomLow, bottomHigh, right, rightHigh), x.f, rows.fy);
     return true;
 }
 
