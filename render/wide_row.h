@@ -649,6 +649,56 @@ inline Colour<Path> Bilinear(const KernelFrameContext& f, const RowPair<Path>& r
     return InterpolateColours<Path>(t00, t10, t01, t11, x.f, rows.fy);
 }
 
+// The stored pixels of a full step of consecutive columns from `first`, with
+// plain loads where the path has the shuffles to sort them (AVX2); false
+// where it has not, and the lanes are loaded one by one.
+template <class Path, PixelFormatKind Kind>
+inline bool LoadConsecutivePixels(const std::uint8_t* first, ColourAlpha<Path>& pixels) {
+    if constexpr (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8) {
+        using S = ByteShifts<Kind>;
+        UintLanes<Path> w;
+        std::memcpy(&w, first, sizeof w);
+        pixels = {ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b), ByteValue<Path>(w, S::a)};
+        return true;
+    }
+#if defined(__AVX2__)
+    if constexpr (Path::kWidth == 8 && Kind == PixelFormatKind::ARGB16) {
+        // Words alpha-red and green-blue alternate; gather each kind in order.
+        const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+        const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first)), order);
+        const __m256i high =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + 32)), order);
+        const UintLanes<Path> alphaRed = reinterpret_cast<UintLanes<Path>>(_mm256_permute2x128_si256(low, high, 0x20));
+        const UintLanes<Path> greenBlue = reinterpret_cast<UintLanes<Path>>(_mm256_permute2x128_si256(low, high, 0x31));
+        pixels = {WordValue<Path>(alphaRed, 16), WordValue<Path>(greenBlue, 0), WordValue<Path>(greenBlue, 16),
+                  WordValue<Path>(alphaRed, 0)};
+        return true;
+    }
+    if constexpr (Path::kWidth == 8 && Kind == PixelFormatKind::BGRA32F) {
+        // Pixels i and i + 4 share a register; a 4x4 transpose in each half
+        // sorts blue, green, red and alpha.
+        const float* const p = reinterpret_cast<const float*>(first);
+        __m256 m[4];
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; ++i) {
+            m[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 4 * i)), _mm_loadu_ps(p + 4 * (i + 4)), 1);
+        }
+        const __m256 t0 = _mm256_unpacklo_ps(m[0], m[1]);
+        const __m256 t1 = _mm256_unpackhi_ps(m[0], m[1]);
+        const __m256 t2 = _mm256_unpacklo_ps(m[2], m[3]);
+        const __m256 t3 = _mm256_unpackhi_ps(m[2], m[3]);
+        pixels = {reinterpret_cast<FloatLanes<Path>>(_mm256_shuffle_ps(t1, t3, 0x44)),
+                  reinterpret_cast<FloatLanes<Path>>(_mm256_shuffle_ps(t0, t2, 0xEE)),
+                  reinterpret_cast<FloatLanes<Path>>(_mm256_shuffle_ps(t0, t2, 0x44)),
+                  reinterpret_cast<FloatLanes<Path>>(_mm256_shuffle_ps(t1, t3, 0xEE))};
+        return true;
+    }
+#endif
+    (void)first;
+    (void)pixels;
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // The row.
 
@@ -679,7 +729,10 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
         const I lastLane = SplatInt<Path>(count - 1);
         const I sourceColumn = LaneIndex<Path>() < lastLane ? LaneIndex<Path>() : lastLane;
         const Addresses<Path, true> sourcePixels = {sourceColumn * static_cast<std::int32_t>(bpp)};
-        const ColourAlpha<Path> src = LoadPixels<Path, Kind, true>(sourceRow + static_cast<std::int64_t>(x0) * bpp, sourcePixels);
+        ColourAlpha<Path> src;
+        if (count != W || !LoadConsecutivePixels<Path, Kind>(sourceRow + static_cast<std::int64_t>(x0) * bpp, src)) {
+            src = LoadPixels<Path, Kind, true>(sourceRow + static_cast<std::int64_t>(x0) * bpp, sourcePixels);
+        }
         std::uint8_t* const target = targetRow + static_cast<std::int64_t>(x0) * bpp;
 
         if (f.mix == 0.0f) {
