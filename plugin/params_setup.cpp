@@ -21,7 +21,7 @@ void FillRecord(const ParamRow& row, PF_ParamDef& def) {
         def.u.pd.value = static_cast<A_long>(row.dephault);
         def.u.pd.num_choices = static_cast<A_short>(kPresetCount);
         def.u.pd.dephault = static_cast<A_short>(row.dephault);
-        def.u.pd.namesptr = kPresetChoices;
+        def.u.pd.u.namesptr = kPresetChoices;
     } else if (row.type == PF_Param_FLOAT_SLIDER) {
         PF_FloatSliderDef& slider = def.u.fs_d;
         slider.value = static_cast<PF_FpLong>(row.dephault);

@@ -1,6 +1,6 @@
-#include "frei0r/filter_instance.h"
+#include "plugin/frei0r/filter_instance.h"
 
-#include "frei0r/frame_clock.h"
+#include "plugin/frei0r/frame_clock.h"
 #include "plugin/param_lookup.h"
 #include "plugin/preset_table.h"
 #include "render/pixel_format_info.h"

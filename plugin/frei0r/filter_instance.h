@@ -4,7 +4,7 @@
 // and a frame can be rendered while another thread renders another instance.
 #pragma once
 
-#include "frei0r/filter_params.h"
+#include "plugin/frei0r/filter_params.h"
 #include "plugin/preset_table.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "frei0r/frame_clock.h"
+#include "plugin/frei0r/frame_clock.h"
 
 #include <cmath>
 #include <initializer_list>
