@@ -36,6 +36,7 @@ void FillRecord(const ParamRow& row, PF_ParamDef& def) {
 }  // namespace
 
 PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data) {
+    if (in_data->inter.add_param == nullptr) return PF_Err_INVALID_CALLBACK;
     PF_ParamDef def;
     // The host supplies the input layer itself; the effect adds the rest.
     for (std::size_t i = INPUT + 1; i < kParamTable.size(); ++i) {
