@@ -58,7 +58,7 @@ struct FixedText {
 
 struct FilterParamText {
     FixedText<32> name;
-    FixedText<96> explanation;
+    FixedText<128> explanation;
 };
 
 inline constexpr std::array<FilterParamText, kFilterParamCount> kFilterParamTexts = [] {
@@ -73,16 +73,22 @@ inline constexpr std::array<FilterParamText, kFilterParamCount> kFilterParamText
     for (std::size_t k = 0; k < kSliderCount; ++k) {
         const ParamRow& row = kParamTable[kSliderIndices[k]];
         FilterParamText& text = texts[FIRST_SLIDER_PARAM + k];
-        for (const char c : row.identifier) {
-            const char lower[1] = {c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c};
-            text.name.Append(std::string_view(lower, 1));
+        // "COLOR_BLEED" is named color_bleed and explained as "Color bleed
+        // (Sangrado de color): 0 to 200, default 65".
+        for (std::size_t i = 0; i < row.identifier.size(); ++i) {
+            const char c = row.identifier[i];
+            const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+            text.name.Append(std::string_view(&lower, 1));
+            const char spoken = i == 0 ? c : c == '_' ? ' ' : lower;
+            text.explanation.Append(std::string_view(&spoken, 1));
         }
+        text.explanation.Append(" (");
         text.explanation.Append(row.label);
-        text.explanation.Append(", ");
+        text.explanation.Append("): ");
         text.explanation.AppendWhole(row.minimum);
         text.explanation.Append(" to ");
         text.explanation.AppendWhole(row.maximum);
-        text.explanation.Append(", default ");
+        text.explanation.Append(row.percent ? " %, default " : ", default ");
         text.explanation.AppendWhole(row.dephault);
     }
     return texts;
@@ -100,5 +106,16 @@ constexpr bool SliderRangesAreWholeNumbers() {
 }
 static_assert(SliderRangesAreWholeNumbers());
 static_assert(std::string_view(kFilterParamTexts[FIRST_SLIDER_PARAM + 1].name.c_str()) == "color_bleed");
+static_assert(std::string_view(kFilterParamTexts[FIRST_SLIDER_PARAM + 1].explanation.c_str()) ==
+              "Color bleed (Sangrado de color): 0 to 200, default 65");
+
+// The longest explanation fits its text, so none is cut short.
+constexpr bool ExplanationsFit() {
+    for (const FilterParamText& text : kFilterParamTexts) {
+        if (text.explanation.size + 1 >= text.explanation.chars.size()) return false;
+    }
+    return true;
+}
+static_assert(ExplanationsFit());
 
 }  // namespace vornel_frei0r

@@ -53,10 +53,11 @@ VORNEL_EXPORT void f0r_get_param_info(f0r_param_info_t* info, int param_index) {
 }
 
 VORNEL_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
-    // frei0r asks hosts for sides that are multiples of 8 up to 2048. The
-    // effect needs neither rule and MLT does not keep to them, so any size
-    // the vornel tool renders is rendered; but a side that is not a multiple
-    // of 8 is worth a word, since a host may then pad rows the filter cannot see.
+    // frei0r asks hosts for sides that are multiples of 8 from 8 to 2048.
+    // The effect needs neither rule and hosts do not keep to it (MLT previews
+    // at any size, ffmpeg passes every size), so every size the vornel tool
+    // renders is rendered, and a size outside the rule is named on stderr:
+    // frei0r cannot tell a filter that a host pads its rows.
     if (width < 1 || height < 1 || width > FilterInstance::kMaxSide || height > FilterInstance::kMaxSide) {
         std::fprintf(stderr, "vornel: cannot render %ux%u frames: width and height must be 1 to %u\n", width,
                      height, FilterInstance::kMaxSide);
@@ -65,7 +66,10 @@ VORNEL_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int heig
     if (width % 8 != 0 || height % 8 != 0) {
         std::fprintf(stderr,
                      "vornel: %ux%u frames: frei0r wants sides that are multiples of 8; rendering them, but a host "
-                     "that pads rows (ffmpeg does for widths that are not multiples of 16) gets a skewed picture\n",
+                     "that pads the rows of such frames gets a skewed picture\n",
+                     width, height);
+    } else if (width > 2048 || height > 2048) {
+        std::fprintf(stderr, "vornel: %ux%u frames: frei0r wants sides from 8 to 2048; rendering them all the same\n",
                      width, height);
     }
     try {
