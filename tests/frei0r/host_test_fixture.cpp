@@ -1,7 +1,7 @@
 #include "host_test_fixture.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 
 extern char** environ;
 
@@ -22,16 +22,24 @@ Bytes StraightTestFrame(int width, int height, int variant) {
 }
 
 std::vector<std::string> HostTest::HostEnvironment() const {
+    const std::string preload = VORNEL_HOST_PRELOAD;
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "FREI0R_PATH=", 12) != 0) environment.emplace_back(*entry);
+        const std::string_view variable = *entry;
+        const bool replaced = variable.starts_with("FREI0R_PATH=") ||
+                              (!preload.empty() && (variable.starts_with("LD_PRELOAD=") || variable.starts_with("ASAN_OPTIONS=")));
+        if (!replaced) environment.emplace_back(variable);
     }
-    environment.push_back("FREI0R_PATH=" VORNEL_FREI0R_DIR);
+    if (!preload.empty()) {
+        environment.push_back("LD_PRELOAD=" + preload);
+        environment.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
+    }
+    environment.push_back("FREI0R_PATH=" VORNEL_FREI0R_DIR);  // last, so a test can point it elsewhere
     return environment;
 }
 
 tool_test::RunResult HostTest::Ffmpeg(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
+    std::vector<std::string> argv{VORNEL_FFMPEG_PROGRAM, "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
     argv.insert(argv.end(), args.begin(), args.end());
     tool_test::RunOptions options;
     options.workingDirectory = dir_.string();
@@ -40,7 +48,7 @@ tool_test::RunResult HostTest::Ffmpeg(const std::vector<std::string>& args) cons
 }
 
 tool_test::RunResult HostTest::Melt(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv{"melt", "-quiet"};
+    std::vector<std::string> argv{VORNEL_MELT_PROGRAM, "-quiet"};
     argv.insert(argv.end(), args.begin(), args.end());
     tool_test::RunOptions options;
     options.workingDirectory = dir_.string();

@@ -168,7 +168,7 @@ TEST_F(RealHostTest, CmakeInstallPutsTheFilterWhereFrei0rHostsLook) {
     options.environment = HostEnvironment();
     options.environment.back() = "FREI0R_PATH=" + PathOf("lib/frei0r-1");
     const auto filtered = tool_test::RunProgram(
-        {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-i", "clip.mov", "-vf", "frei0r=vornel:7|25|1000",
+        {VORNEL_FFMPEG_PROGRAM, "-nostdin", "-hide_banner", "-loglevel", "error", "-i", "clip.mov", "-vf", "frei0r=vornel:7|25|1000",
          "-f", "rawvideo", "-pix_fmt", "rgba", "-"},
         options);
     ASSERT_EQ(filtered.exitCode, 0) << filtered.err;
