@@ -1,8 +1,11 @@
 #include "tools/params_command.h"
 
+#include "plugin/frei0r/filter_params.h"
 #include "plugin/param_table.h"
 #include "plugin/preset_table.h"
 #include "tools/value_parsing.h"
+
+#include <cstdio>
 
 namespace vornel {
 
@@ -16,6 +19,43 @@ std::string Pad(std::string text, std::size_t width) {
 
 std::string PadLeft(const std::string& text, std::size_t width) {
     return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+// Whole numbers as digits, 1000000 included; fractions as written (0.001).
+std::string Plain(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+// The frei0r filter's parameters in the order hosts number them.
+std::string DescribeFrei0rParameters() {
+    using namespace vornel_frei0r;
+    std::string out = "\nfrei0r filter vornel.so (" + std::to_string(kFilterParamCount) +
+                      " parameters; ffmpeg sets them by position, melt by name or position):\n";
+    out += "position  " + Pad("name", 22) + Pad("range", 22) + "default\n";
+    for (int param = 0; param < kFilterParamCount; ++param) {
+        std::string range;
+        std::string dephault;
+        if (param == PRESET_PARAM) {
+            range = "1 to " + std::to_string(kPresetCount) + " or a name";
+            dephault = std::string(PresetName(1));
+        } else if (param == FRAME_RATE_PARAM) {
+            range = "0 to " + Plain(kMaxFrameRate);
+            dephault = "0 (none)";
+        } else if (param == TIME_SCALE_PARAM) {
+            range = Plain(kMinTimeScale) + " to " + Plain(kMaxTimeScale);
+            dephault = "1 (ffmpeg: 1000)";
+        } else {
+            const ParamRow& row = kParamTable[kSliderIndices[static_cast<std::size_t>(param - FIRST_SLIDER_PARAM)]];
+            range = Plain(row.minimum) + " to " + Plain(row.maximum);
+            dephault = Plain(row.dephault);
+        }
+        out += PadLeft(std::to_string(param), 8) + "  " +
+               Pad(kFilterParamTexts[static_cast<std::size_t>(param)].name.c_str(), 22) + Pad(range, 22) + dephault +
+               "\n";
+    }
+    return out;
 }
 
 }  // namespace
@@ -65,7 +105,7 @@ std::string DescribeParameters() {
         for (const double value : row.values) out += PadLeft(FormatNumber(value), 6);
         out += "\n";
     }
-    return out;
+    return out + DescribeFrei0rParameters();
 }
 
 }  // namespace vornel

@@ -5,8 +5,9 @@
 
 namespace vornel {
 
-// The 40 parameters (index, identifier, label, range, default) and the presets
-// with the values each one writes, from the parameter and preset tables.
+// The 40 parameters (index, identifier, label, range, default), the presets
+// with the values each one writes and the frei0r filter's parameters, from the
+// parameter and preset tables.
 std::string DescribeParameters();
 
 }  // namespace vornel
