@@ -43,20 +43,17 @@ std::optional<double> PresetValue(int preset, ParamIndex index) {
 
 FilterInstance::FilterInstance(unsigned width, unsigned height) : width_(width), height_(height) {}
 
-void FilterInstance::Complain(const std::string& message) {
-    std::fprintf(stderr, "vornel: %s\n", message.c_str());
-}
-
 void FilterInstance::Complain(int param, double value, const std::string& message) {
     auto& last = lastComplaint_[static_cast<std::size_t>(param)];
     if (last == BitsOf(value)) return;  // hosts set every parameter before every frame
     last = BitsOf(value);
-    Complain(message);
+    std::fprintf(stderr, "vornel: %s\n", message.c_str());
 }
 
 void FilterInstance::SetPreset(const char* text) {
     const std::string given = text != nullptr ? text : "";
-    if (given == presetText_) return;
+    if (given == lastPresetText_) return;  // hosts set every parameter before every frame
+    lastPresetText_ = given;
     std::optional<int> choice;
     if (given.empty()) {
         choice = 1;  // nothing chosen: the defaults, which are the first preset
@@ -66,19 +63,15 @@ void FilterInstance::SetPreset(const char* text) {
         choice = vornel::FindPresetName(given);
     }
     if (!choice) {
-        if (given != lastPresetComplaint_) {
-            lastPresetComplaint_ = given;
-            std::string known;
-            for (int p = 1; p <= kPresetCount; ++p) {
-                known += (p > 1 ? ", " : "") + std::to_string(p) + " \"" + std::string(PresetName(p)) + "\"";
-            }
-            Complain("unknown preset '" + given + "', keeping \"" + std::string(PresetName(preset_)) +
-                     "\"; the presets are " + known);
+        std::string known;
+        for (int p = 1; p <= kPresetCount; ++p) {
+            known += (p > 1 ? ", " : "") + std::to_string(p) + " \"" + std::string(PresetName(p)) + "\"";
         }
+        std::fprintf(stderr, "vornel: unknown preset '%s', keeping \"%s\"; the presets are %s\n", given.c_str(),
+                     kPresetNames[static_cast<std::size_t>(preset_ - 1)].c_str(), known.c_str());
         return;
     }
     preset_ = *choice;
-    presetText_ = given;
 }
 
 void FilterInstance::SetNumber(int param, double value) {
@@ -96,11 +89,7 @@ void FilterInstance::SetNumber(int param, double value) {
         maximum = row.maximum;
     }
     if (std::isnan(value)) {
-        Complain(param, value, name + " is not a number; keeping " + Number([&] {
-                                   double current = 0;
-                                   Get(param, &current);
-                                   return current;
-                               }()));
+        Complain(param, value, name + " is not a number; keeping " + Number(NumberValue(param)));
         return;
     }
     if (value < minimum || value > maximum) {
@@ -116,6 +105,7 @@ void FilterInstance::SetNumber(int param, double value) {
 
 void FilterInstance::Set(int param, const void* value) {
     if (value == nullptr || param < 0 || param >= kFilterParamCount) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (param == PRESET_PARAM) {
         SetPreset(*static_cast<const char* const*>(value));
     } else {
@@ -129,21 +119,34 @@ double FilterInstance::SliderValue(std::size_t slider) const {
     return PresetValue(preset_, index).value_or(kParamTable[index].dephault);
 }
 
+double FilterInstance::NumberValue(int param) const {
+    if (param == FRAME_RATE_PARAM) return frameRate_;
+    if (param == TIME_SCALE_PARAM) return timeScale_;
+    return SliderValue(static_cast<std::size_t>(param - FIRST_SLIDER_PARAM));
+}
+
 void FilterInstance::Get(int param, void* value) const {
     if (value == nullptr || param < 0 || param >= kFilterParamCount) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (param == PRESET_PARAM) {
         // The host reads our copy and must not free it.
-        *static_cast<const char**>(value) = presetText_.c_str();
-    } else if (param == FRAME_RATE_PARAM) {
-        *static_cast<double*>(value) = frameRate_;
-    } else if (param == TIME_SCALE_PARAM) {
-        *static_cast<double*>(value) = timeScale_;
+        *static_cast<const char**>(value) = kPresetNames[static_cast<std::size_t>(preset_ - 1)].c_str();
     } else {
-        *static_cast<double*>(value) = SliderValue(static_cast<std::size_t>(param - FIRST_SLIDER_PARAM));
+        *static_cast<double*>(value) = NumberValue(param);
     }
 }
 
+FrameSettings FilterInstance::Settings() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    FrameSettings settings;
+    for (std::size_t k = 0; k < kSliderCount; ++k) settings.sliders[k] = SliderValue(k);
+    settings.frameRate = frameRate_;
+    settings.timeScale = timeScale_;
+    return settings;
+}
+
 void FilterInstance::Render(double hostTime, const std::uint32_t* input, std::uint32_t* output) const {
+    const FrameSettings settings = Settings();
     const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
     const auto* in = reinterpret_cast<const std::uint8_t*>(input);
     auto* out = reinterpret_cast<std::uint8_t*>(output);
@@ -164,7 +167,7 @@ void FilterInstance::Render(double hostTime, const std::uint32_t* input, std::ui
     for (std::size_t k = 0; k < kSliderCount; ++k) {
         PF_ParamDef& record = records[static_cast<std::size_t>(kSliderIndices[k])];
         record.param_type = PF_Param_FLOAT_SLIDER;
-        record.u.fs_d.value = SliderValue(k);
+        record.u.fs_d.value = settings.sliders[k];
     }
     const auto rowBytes = static_cast<A_long>(width_ * 4);
     PF_LayerDef& layer = records[INPUT].u.ld;
@@ -178,7 +181,7 @@ void FilterInstance::Render(double hostTime, const std::uint32_t* input, std::ui
     target.width = layer.width;
     target.height = layer.height;
 
-    const EffectClock clock = ClockForFrame(hostTime, timeScale_, frameRate_);
+    const EffectClock clock = ClockForFrame(hostTime, settings.timeScale, settings.frameRate);
     PF_InData in_data{};
     in_data.current_time = clock.current;
     in_data.time_step = clock.step;

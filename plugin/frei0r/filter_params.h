@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plugin/param_table.h"
+#include "plugin/preset_table.h"
 
 #include <array>
 #include <cstddef>
@@ -93,6 +94,14 @@ inline constexpr std::array<FilterParamText, kFilterParamCount> kFilterParamText
     }
     return texts;
 }();
+
+// The presets' names as zero-terminated text, for reading the preset back.
+inline constexpr std::array<FixedText<32>, kPresetCount> kPresetNames = [] {
+    std::array<FixedText<32>, kPresetCount> names{};
+    for (int choice = 1; choice <= kPresetCount; ++choice) names[static_cast<std::size_t>(choice - 1)].Append(PresetName(choice));
+    return names;
+}();
+static_assert(std::string_view(kPresetNames[3].c_str()) == "Cinta danada");
 
 // The parameter table's whole-number ranges are what AppendWhole can spell.
 constexpr bool SliderRangesAreWholeNumbers() {

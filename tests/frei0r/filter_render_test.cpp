@@ -192,4 +192,48 @@ TEST_F(FilterRenderTest, InstancesRenderSideBySideOnTheirOwnThreads) {
     }
 }
 
+TEST_F(FilterRenderTest, OneInstanceServesSeveralThreadsAsMeltUsesIt) {
+    // MLT sets the parameters of one instance and renders with it from each
+    // of its frame threads at once.
+    constexpr unsigned kWidth = 48;
+    constexpr unsigned kHeight = 24;
+    constexpr int kThreads = 4;
+    constexpr int kFrames = 6;
+    Instance instance(filter_, kWidth, kHeight);
+    ASSERT_NE(instance.handle, nullptr);
+    const auto configure = [](Instance& target) {
+        target.Set(kPreset, "Televisor CRT");
+        target.Set(kFrameRate, 25.0);
+        target.Set(kColorBleed, 120.0);
+    };
+    std::vector<Bytes> expected;
+    {
+        Instance alone(filter_, kWidth, kHeight);
+        configure(alone);
+        for (int k = 0; k < kFrames; ++k) expected.push_back(alone.Render(k / 25.0, StraightTestFrame(kWidth, kHeight, k)));
+    }
+
+    std::vector<std::vector<Bytes>> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < kFrames; ++k) {
+                configure(instance);
+                double read = 0;
+                filter_.get_param_value(instance.handle, &read, kColorBleed);
+                f0r_param_string preset = nullptr;
+                filter_.get_param_value(instance.handle, &preset, kPreset);
+                got[static_cast<std::size_t>(t)].push_back(instance.Render(k / 25.0, StraightTestFrame(kWidth, kHeight, k)));
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        for (int k = 0; k < kFrames; ++k) {
+            EXPECT_TRUE(got[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)] == expected[static_cast<std::size_t>(k)])
+                << "thread " << t << " frame " << k;
+        }
+    }
+}
+
 }  // namespace
