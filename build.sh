@@ -1,24 +1,54 @@
 #!/usr/bin/env bash
 # Builds Vornel Plugin and runs its main jobs.
 #
-#   ./build.sh demo    build, then render the built-in test card with a preset
-#                      to a PNG and to a short MP4 clip
+#   ./build.sh demo    build the vornel renderer, then render the built-in test
+#                      card with a preset to a PNG and to a short MP4 clip
 #   ./build.sh test    build everything and run the whole test suite
-#   ./build.sh build   configure and build the native preset only
+#   ./build.sh build   configure and build the native preset: the renderer,
+#                      the frei0r filter, the tests and the benchmarks
 #
-# Missing Debian packages are installed with apt-get (as root, or through sudo).
+# Missing Debian packages are installed with apt-get (as root, or through
+# sudo); what apt-get and dpkg print goes to build/packages.log, and the
+# terminal gets one line per step.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(
-  cmake ninja-build g++ pkg-config
+# What the renderer needs, and so all the demo installs.
+DEMO_PACKAGES=(cmake ninja-build g++ pkg-config libopenimageio-dev ffmpeg)
+# The native tests and benchmarks, the frei0r header and melt to test the
+# filter in (ffmpeg is above); the plug-in tests compile the PiPL with windres.
+NATIVE_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  libopenimageio-dev ffmpeg
-  binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
-  mingw-w64 g++-mingw-w64-x86-64 wine wine64
+  frei0r-plugins-dev melt libmlt-data
+  binutils-mingw-w64-x86-64
 )
+# VornelPlugin.aex, cross-built, and Wine to run it in the tests.
+WINDOWS_PACKAGES=(gcc-mingw-w64-x86-64 mingw-w64 g++-mingw-w64-x86-64 wine wine64)
 
+LOG=build/packages.log
+apt_lists_updated=no
+
+# run_step <message> <command...>: one line on the terminal, the command's
+# output in the log; on failure the log's last lines are shown.
+run_step() {
+  local message=$1
+  shift
+  mkdir -p build
+  printf '%s ... ' "$message" >&2
+  printf '\n### %s\n$ %s\n' "$message" "$*" >>"$LOG"
+  if "$@" >>"$LOG" 2>&1; then
+    echo "done" >&2
+  else
+    echo "failed. The end of $LOG:" >&2
+    tail -n 25 "$LOG" >&2
+    exit 1
+  fi
+}
+
+# install_missing_packages <what they are for> <with-recommends|no-recommends> <package...>
 install_missing_packages() {
+  local purpose=$1 recommends=$2
+  shift 2
   local missing=()
   for package in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -26,25 +56,48 @@ install_missing_packages() {
     fi
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}" >&2
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  # Recommends included: the Wine prefix setup has only been tried with them.
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >&2
+  if [ "$apt_lists_updated" = no ]; then
+    run_step "Updating the package lists (apt-get's output: $LOG)" "${sudo[@]}" apt-get update
+    apt_lists_updated=yes
+  fi
+  # Wine's recommends are installed: the Wine prefix setup has only been
+  # tried with them. The rest works without theirs, which are many.
+  local flags=(-y)
+  [ "$recommends" = no-recommends ] && flags+=(--no-install-recommends)
+  run_step "Installing ${missing[*]} and what they need, for $purpose" \
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install "${flags[@]}" "${missing[@]}"
 }
 
-# build_preset <preset> [extra configure arguments...]
+# configure <preset> [extra arguments...]: CMake's report goes to build/configure-<preset>.log.
+configure() {
+  mkdir -p build
+  local log="build/configure-$1.log"
+  printf 'Configuring the %s build (log: %s) ... ' "$1" "$log" >&2
+  if cmake --preset "$1" "${@:2}" >"$log" 2>&1; then
+    echo "done" >&2
+  else
+    echo "failed:" >&2
+    tail -n 25 "$log" >&2
+    exit 1
+  fi
+}
+
+# build_preset <preset> [cmake --build arguments...]: the compiler's progress is shown.
 build_preset() {
-  cmake --preset "$1" "${@:2}" >/dev/null
-  cmake --build --preset "$1"
+  echo "Building the $1 build:" >&2
+  cmake --build --preset "$1" "${@:2}"
 }
 
 case "${1:-}" in
   demo)
-    install_missing_packages "${PACKAGES[@]}"
-    build_preset native >/dev/null
+    install_missing_packages "the demo" no-recommends "${DEMO_PACKAGES[@]}"
+    # The renderer alone: no tests, no frei0r filter, so nothing else is needed.
+    configure native -DVORNEL_TESTS=OFF -DVORNEL_FREI0R=OFF
+    build_preset native --target vornel
     mkdir -p out
+    echo "Rendering the demo still and clip with build/native/tools/vornel:" >&2
     ./build/native/tools/vornel render --preset "Cinta danada" -o out/vornel-demo.png
     ./build/native/tools/vornel render --preset "Televisor CRT" --size 1280x720 --frames 48 \
       -o out/vornel-demo.mp4
@@ -52,16 +105,23 @@ case "${1:-}" in
     echo "$PWD/out/vornel-demo.mp4"
     ;;
   test)
-    install_missing_packages "${PACKAGES[@]}"
+    install_missing_packages "the demo's renderer" no-recommends "${DEMO_PACKAGES[@]}"
+    install_missing_packages "the native tests" no-recommends "${NATIVE_TEST_PACKAGES[@]}"
+    install_missing_packages "the Windows plug-in and Wine" with-recommends "${WINDOWS_PACKAGES[@]}"
     # VornelPlugin.aex and its test host first: the native tests run them under Wine.
+    configure windows
     build_preset windows
-    build_preset native -DVORNEL_WINDOWS_BUILD_DIR="$PWD/build/windows"
+    configure native -DVORNEL_WINDOWS_BUILD_DIR="$PWD/build/windows"
+    build_preset native
+    configure sanitize
     build_preset sanitize
     ctest --preset native
     ctest --preset sanitize
     ;;
   build)
-    install_missing_packages "${PACKAGES[@]}"
+    install_missing_packages "the renderer" no-recommends "${DEMO_PACKAGES[@]}"
+    install_missing_packages "the native tests" no-recommends "${NATIVE_TEST_PACKAGES[@]}"
+    configure native
     build_preset native
     ;;
   *)

@@ -4,7 +4,7 @@
 
 void ApplyPreset(PF_ParamDef* params[], PF_OutData* out_data) {
     const A_long choice = params[PRESET]->u.pd.value;
-    const std::size_t column = (choice >= 2 && choice <= 8) ? static_cast<std::size_t>(choice - 1) : 0;
+    const std::size_t column = (choice >= 2 && choice <= kPresetCount) ? static_cast<std::size_t>(choice - 1) : 0;
     for (const PresetRow& row : kPresetTable) {
         PF_ParamDef& slider = *params[row.index];
         slider.u.fs_d.value = row.values[column];

@@ -1,14 +1,30 @@
-// The eight ready-made looks of the PRESET popup: the values each writes into
-// 27 sliders, one row per slider in parameter order, one column per preset.
+// The eight ready-made looks of the PRESET popup: their names and the values
+// each writes into 27 sliders, one row per slider in parameter order, one
+// column per preset.
 #pragma once
 
-#include "plugin/param_index.h"
+#include "plugin/param_table.h"
 
 #include <array>
+#include <cstddef>
+#include <string_view>
+
+// Choices of the PRESET popup, numbered from 1.
+inline constexpr const char* kPresetChoices =
+    "VHS clasico|VHS limpio|Televisor CRT|Cinta danada|Verde analogico|Magenta|"
+    "Blanco y negro|Cine calido";
+inline constexpr int kPresetCount = 8;
+
+// The name of popup value `choice` (1 to kPresetCount), cut from the choices text.
+constexpr std::string_view PresetName(int choice) {
+    std::string_view rest = kPresetChoices;
+    for (int skipped = 1; skipped < choice; ++skipped) rest.remove_prefix(rest.find('|') + 1);
+    return rest.substr(0, rest.find('|'));
+}
 
 struct PresetRow {
     ParamIndex index;
-    std::array<double, 8> values;  // columns 1 to 8 of the popup
+    std::array<double, kPresetCount> values;  // columns 1 to 8 of the popup
 };
 
 // Columns: VHS clasico, VHS limpio, Televisor CRT, Cinta danada, Verde
@@ -44,3 +60,22 @@ inline constexpr std::array<PresetRow, 27> kPresetTable{{
     {CONTRAST, {100, 100, 100, 100, 100, 100, 115, 112}},
     {BRIGHTNESS, {0, 0, 0, 0, 0, 0, 0, 0}},
 }};
+
+// The rows are the sliders after AMOUNT, in parameter order; every value lies
+// in its slider's range and column 1 is the slider's default.
+constexpr bool PresetTableFitsTheParameters() {
+    std::size_t row = 0;
+    for (const ParamIndex index : kSliderIndices) {
+        if (index == AMOUNT) continue;
+        const PresetRow& preset = kPresetTable[row++];
+        const ParamRow& param = kParamTable[preset.index];
+        if (preset.index != index) return false;
+        if (preset.values[0] != param.dephault) return false;
+        for (const double value : preset.values) {
+            if (value < param.minimum || value > param.maximum) return false;
+        }
+    }
+    return row == kPresetTable.size();
+}
+static_assert(PresetTableFitsTheParameters());
+static_assert(kParamTable[PRESET].maximum == kPresetCount && PresetName(kPresetCount) == "Cine calido");

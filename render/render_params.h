@@ -4,32 +4,35 @@
 #pragma once
 
 struct RenderParams {
-    float amount = 100;
-    float colorBleed = 65;
-    float horizontalBlur = 18;
-    float glow = 12;
-    float saturation = 85;
-    float temperature = 4;
-    float tint = 0;
-    float staticNoise = 18;
-    float colorNoise = 8;
-    float bottomNoise = 25;
-    float bottomBandHeight = 3;
-    float tapeDamage = 12;
-    float seed = 42;
-    float horizontalJitter = 8;
-    float wave = 6;
-    float topWarp = 10;
-    float verticalJitter = 3;
-    float ghost = 12;
-    float chromaShift = 8;
-    float curvature = 12;
-    float scanlines = 18;
-    float lineCount = 480;
-    float rgbMask = 12;
-    float vignette = 20;
-    float flicker = 3;
-    float exposureEv = 0;
-    float contrast = 100;
-    float brightness = 0;
+    // Every field at its slider's default, as the parameter table gives it.
+    RenderParams();
+
+    float amount;
+    float colorBleed;
+    float horizontalBlur;
+    float glow;
+    float saturation;
+    float temperature;
+    float tint;
+    float staticNoise;
+    float colorNoise;
+    float bottomNoise;
+    float bottomBandHeight;
+    float tapeDamage;
+    float seed;
+    float horizontalJitter;
+    float wave;
+    float topWarp;
+    float verticalJitter;
+    float ghost;
+    float chromaShift;
+    float curvature;
+    float scanlines;
+    float lineCount;
+    float rgbMask;
+    float vignette;
+    float flicker;
+    float exposureEv;
+    float contrast;
+    float brightness;
 };

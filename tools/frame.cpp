@@ -1,7 +1,7 @@
 #include "tools/frame.h"
 
 #include "render/pixel_format_info.h"
-#include "tools/text_folding.h"
+#include "plugin/text_folding.h"
 
 #include <array>
 

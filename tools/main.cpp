@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
         switch (line.command) {
             case Command::Help: std::fputs(kUsageText, stdout); break;
             case Command::RenderHelp: std::fputs(kRenderUsageText, stdout); break;
-            case Command::Params: std::fputs(DescribeParameters(EffectCatalog()).c_str(), stdout); break;
-            case Command::About: std::printf("%s\n", EffectCatalog().aboutText().c_str()); break;
+            case Command::Params: std::fputs(DescribeParameters().c_str(), stdout); break;
+            case Command::About: std::printf("%s\n", ReadAboutText().c_str()); break;
             case Command::Render: RunRender(line.render); break;
         }
         if (std::fflush(stdout) != 0) throw ToolError("cannot write to standard output");

@@ -1,11 +1,11 @@
 #include "tools/params_command.h"
 
-#include "tools/effect_catalog.h"
-#include "tools/param_identifiers.h"
+#include "plugin/frei0r/filter_params.h"
+#include "plugin/param_table.h"
+#include "plugin/preset_table.h"
 #include "tools/value_parsing.h"
 
 #include <cstdio>
-#include <map>
 
 namespace vornel {
 
@@ -21,67 +21,91 @@ std::string PadLeft(const std::string& text, std::size_t width) {
     return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
-}  // namespace
+// Whole numbers as digits, 1000000 included; fractions as written (0.001).
+std::string Plain(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
 
-std::string DescribeParameters(const EffectCatalog& catalog) {
-    const auto& records = catalog.records();
-    const auto& names = catalog.presetNames();
-    std::string out = "Parameters (" + std::to_string(records.size()) + "):\n";
-    out += "index  " + Pad("identifier", 22) + Pad("label", 28) + Pad("range", 14) + "default\n";
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const PF_ParamDef& record = records[i];
-        std::string label = record.name;
+// The frei0r filter's parameters in the order hosts number them.
+std::string DescribeFrei0rParameters() {
+    using namespace vornel_frei0r;
+    std::string out = "\nfrei0r filter vornel.so (" + std::to_string(kFilterParamCount) +
+                      " parameters; ffmpeg sets them by position, melt by name or position):\n";
+    out += "position  " + Pad("name", 22) + Pad("range", 22) + "default\n";
+    for (int param = 0; param < kFilterParamCount; ++param) {
         std::string range;
         std::string dephault;
-        switch (record.param_type) {
+        if (param == PRESET_PARAM) {
+            range = "1 to " + std::to_string(kPresetCount) + " or a name";
+            dephault = std::string(PresetName(1));
+        } else if (param == FRAME_RATE_PARAM) {
+            range = "0 to " + Plain(kMaxFrameRate);
+            dephault = "0 (none)";
+        } else if (param == TIME_SCALE_PARAM) {
+            range = Plain(kMinTimeScale) + " to " + Plain(kMaxTimeScale);
+            dephault = "1 (ffmpeg: 1000)";
+        } else {
+            const ParamRow& row = kParamTable[kSliderIndices[static_cast<std::size_t>(param - FIRST_SLIDER_PARAM)]];
+            range = Plain(row.minimum) + " to " + Plain(row.maximum);
+            dephault = Plain(row.dephault);
+        }
+        out += PadLeft(std::to_string(param), 8) + "  " +
+               Pad(kFilterParamTexts[static_cast<std::size_t>(param)].name.c_str(), 22) + Pad(range, 22) + dephault +
+               "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string DescribeParameters() {
+    std::string out = "Parameters (" + std::to_string(kParamTable.size()) + "):\n";
+    out += "index  " + Pad("identifier", 22) + Pad("label", 28) + Pad("range", 14) + "default\n";
+    for (const ParamRow& row : kParamTable) {
+        std::string label = row.label;
+        std::string range;
+        std::string dephault;
+        switch (row.type) {
             case PF_Param_LAYER: label = "(input layer)"; break;
-            case PF_Param_POPUP:
-                range = "1 to " + std::to_string(record.u.pd.num_choices);
-                dephault = std::to_string(record.u.pd.dephault);
-                if (record.u.pd.dephault >= 1 && static_cast<std::size_t>(record.u.pd.dephault) <= names.size()) {
-                    dephault += " (" + names[static_cast<std::size_t>(record.u.pd.dephault - 1)] + ")";
-                }
-                break;
-            case PF_Param_FLOAT_SLIDER: {
-                const PF_FloatSliderDef& slider = record.u.fs_d;
-                range = FormatNumber(slider.valid_min) + " to " + FormatNumber(slider.valid_max);
-                dephault = FormatNumber(slider.dephault);
-                if (slider.display_flags & PF_ValueDisplayFlag_PERCENT) dephault += " %";
+            case PF_Param_POPUP: {
+                const int choice = static_cast<int>(row.dephault);
+                range = FormatNumber(row.minimum) + " to " + FormatNumber(row.maximum);
+                dephault = std::to_string(choice) + " (" + std::string(PresetName(choice)) + ")";
                 break;
             }
+            case PF_Param_FLOAT_SLIDER:
+                range = FormatNumber(row.minimum) + " to " + FormatNumber(row.maximum);
+                dephault = FormatNumber(row.dephault);
+                if (row.percent) dephault += " %";
+                break;
             case PF_Param_GROUP_START: label += " (group)"; break;
             case PF_Param_GROUP_END: label = "(end of group)"; break;
             default: break;
         }
-        std::string line = PadLeft(std::to_string(i), 5) + "  " + Pad(std::string(kParamIdentifiers[i]), 22) +
+        std::string line = PadLeft(std::to_string(row.index), 5) + "  " + Pad(std::string(row.identifier), 22) +
                            Pad(label, 28) + Pad(range, 14) + dephault;
         line.erase(line.find_last_not_of(' ') + 1);
         out += line + "\n";
     }
 
-    out += "\nPresets (" + std::to_string(names.size()) + "):\n";
-    for (std::size_t p = 0; p < names.size(); ++p) out += PadLeft(std::to_string(p + 1), 5) + "  " + names[p] + "\n";
+    out += "\nPresets (" + std::to_string(kPresetCount) + "):\n";
+    for (int choice = 1; choice <= kPresetCount; ++choice) {
+        out += PadLeft(std::to_string(choice), 5) + "  " + std::string(PresetName(choice)) + "\n";
+    }
 
     // One row per slider a preset writes, one column per preset.
-    std::map<int, std::vector<std::string>> rows;
-    const auto& values = catalog.presetValues();
-    for (std::size_t p = 0; p < values.size(); ++p) {
-        for (const auto& [index, value] : values[p]) {
-            auto& row = rows[index];
-            row.resize(values.size());
-            row[p] = FormatNumber(value);
-        }
-    }
     out += "\nValues each preset sets:\n";
     out += Pad("identifier", 22);
-    for (std::size_t p = 0; p < values.size(); ++p) out += PadLeft(std::to_string(p + 1), 6);
+    for (int choice = 1; choice <= kPresetCount; ++choice) out += PadLeft(std::to_string(choice), 6);
     out += "\n";
-    for (const auto& [index, row] : rows) {
-        out += Pad(std::string(kParamIdentifiers[static_cast<std::size_t>(index)]), 22);
-        for (const auto& cell : row) out += PadLeft(cell.empty() ? "-" : cell, 6);
+    for (const PresetRow& row : kPresetTable) {
+        out += Pad(std::string(kParamTable[row.index].identifier), 22);
+        for (const double value : row.values) out += PadLeft(FormatNumber(value), 6);
         out += "\n";
     }
-    return out;
+    return out + DescribeFrei0rParameters();
 }
 
 }  // namespace vornel

@@ -1,14 +1,13 @@
-// `vornel params` and `vornel about`: what the effect registers, as text.
+// `vornel params`: the effect's parameters and presets as text.
 #pragma once
 
 #include <string>
 
 namespace vornel {
 
-class EffectCatalog;
-
-// The 40 parameters (index, identifier, label, range, default) and the presets
-// with the values each one writes.
-std::string DescribeParameters(const EffectCatalog& catalog);
+// The 40 parameters (index, identifier, label, range, default), the presets
+// with the values each one writes and the frei0r filter's parameters, from the
+// parameter and preset tables.
+std::string DescribeParameters();
 
 }  // namespace vornel

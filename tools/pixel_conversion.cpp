@@ -131,17 +131,6 @@ void LoadThroughNormalised(const Frame& frame, AlphaMode mode, Sample* rgba) {
 
 }  // namespace
 
-// round(colour * alpha / 255), halves upwards, in integers.
-std::uint32_t Premultiply8(std::uint32_t colour, std::uint32_t alpha) {
-    return (2 * colour * alpha + 255) / 510;
-}
-
-// round(colour * 255 / alpha), at most 255; a transparent pixel has no colour.
-std::uint32_t Unpremultiply8(std::uint32_t colour, std::uint32_t alpha) {
-    if (alpha == 0) return 0;
-    return std::min<std::uint32_t>(255, (2 * colour * 255 + alpha) / (2 * alpha));
-}
-
 // round(word * 32768 / 65535).
 std::uint32_t FileWordToStored16(std::uint32_t word) {
     return static_cast<std::uint32_t>((2ull * word * 32768 + 65535) / (2ull * 65535));

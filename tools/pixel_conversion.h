@@ -7,6 +7,7 @@
 // so every stored word survives a trip out to a file and back in.
 #pragma once
 
+#include "render/straight_alpha8.h"
 #include "tools/frame.h"
 
 #include <cstdint>
@@ -28,8 +29,8 @@ void LoadSamples(const Frame& frame, AlphaMode mode, std::uint16_t* rgba);
 void LoadSamples(const Frame& frame, AlphaMode mode, float* rgba);
 
 // The exact integer steps, exposed for their tests.
-std::uint32_t Premultiply8(std::uint32_t colour, std::uint32_t alpha);
-std::uint32_t Unpremultiply8(std::uint32_t colour, std::uint32_t alpha);
+using ::Premultiply8;    // shared with the frei0r filter
+using ::Unpremultiply8;
 std::uint32_t FileWordToStored16(std::uint32_t word);          // 0..65535 -> 0..32768
 std::uint32_t StoredToFileWord16(std::uint32_t stored);        // 0..65535 -> 0..65535, clamped
 std::uint32_t PremultiplyFileWords16(std::uint32_t colour, std::uint32_t alpha);  // -> 32768 scale

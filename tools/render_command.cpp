@@ -1,9 +1,9 @@
 #include "tools/render_command.h"
 
 #include "tools/atomic_output.h"
-#include "tools/effect_catalog.h"
 #include "tools/ffmpeg_video.h"
 #include "tools/image_io.h"
+#include "tools/param_settings.h"
 #include "tools/progress.h"
 #include "tools/raw_frames.h"
 #include "tools/render_scheduler.h"
@@ -191,11 +191,10 @@ std::unique_ptr<FrameSink> MakeSink(const RenderOptions& options, const InputPla
 }  // namespace
 
 void RunRender(const RenderOptions& options) {
-    // Parameters and presets are checked against what the effect registers.
-    const EffectCatalog catalog;
+    // Parameters and presets are checked against the parameter table.
     EffectSettings settings;
-    if (options.preset) settings.preset = catalog.ResolvePreset(*options.preset);
-    for (const auto& assignment : options.settings) settings.sliders.push_back(catalog.ResolveSetting(assignment));
+    if (options.preset) settings.preset = ResolvePreset(*options.preset);
+    for (const auto& assignment : options.settings) settings.sliders.push_back(ResolveSetting(assignment));
 
     const InputPlan input = PlanInput(options);
     settings.kind = options.format.value_or(input.defaultFormat);

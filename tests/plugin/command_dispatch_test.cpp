@@ -2,8 +2,8 @@
 // driver a frame reaches in each host.
 #include "host/effect_host.h"
 #include "plugin/effect_main.h"
-#include "plugin/param_definitions.h"
 #include "plugin/param_index.h"
+#include "plugin/param_table.h"
 #include "tests/plugin/host_fixture.h"
 
 #include <gtest/gtest.h>
@@ -200,8 +200,7 @@ TEST(CommandDispatch, MissingRecordsAreRefused) {
         {"preset without the popup", PF_Cmd_USER_CHANGED_PARAM, Hole::None, PRESET, 100},
         {"preset without a row's slider", PF_Cmd_USER_CHANGED_PARAM, Hole::None, CONTRAST, 100},
     };
-    for (int index = AMOUNT; index < PARAM_COUNT; ++index) {
-        if (kParamDefinitions[static_cast<std::size_t>(index - 1)].type != PF_Param_FLOAT_SLIDER) continue;
+    for (const ParamIndex index : kSliderIndices) {
         cases.push_back({"render without a slider", PF_Cmd_RENDER, Hole::None, index, 100});
         cases.push_back({"render at amount 0 without a slider", PF_Cmd_RENDER, Hole::None, index, 0});
     }

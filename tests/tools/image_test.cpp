@@ -3,7 +3,6 @@
 #include "tool_test_fixture.h"
 
 #include "plugin/preset_table.h"
-#include "tools/param_identifiers.h"
 #include "tools/pixel_conversion.h"
 
 #include <OpenImageIO/imageio.h>
@@ -106,7 +105,7 @@ TEST_F(ImageTest, PresetByNameEqualsItsValuesSetOneByOne) {
     std::vector<std::string> oneByOne;
     for (const auto& row : kPresetTable) {
         oneByOne.push_back("--set");
-        oneByOne.push_back(std::string(vornel::kParamIdentifiers[row.index]) + "=" + std::to_string(row.values[3]));
+        oneByOne.push_back(std::string(kParamTable[row.index].identifier) + "=" + std::to_string(row.values[3]));
     }
     const auto byValues = with(oneByOne, "values.png");
     ASSERT_EQ(byValues.exitCode, 0) << byValues.err;

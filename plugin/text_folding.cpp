@@ -1,6 +1,5 @@
-#include "tools/text_folding.h"
+#include "plugin/text_folding.h"
 
-#include <cctype>
 
 namespace vornel {
 
@@ -32,7 +31,8 @@ std::string FoldForMatching(std::string_view text) {
                 }
             }
         }
-        folded += static_cast<char>(std::tolower(byte));
+        // ASCII only, whatever locale the program (or the host of a filter) has set.
+        folded += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
     }
     return folded;
 }
