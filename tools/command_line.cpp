@@ -25,11 +25,13 @@ const char* const kRenderUsageText =
     "usage: vornel render [INPUT] -o OUTPUT [options]\n"
     "\n"
     "INPUT is a still image (PNG, TIFF, OpenEXR, JPEG, DPX, ...), a video or an\n"
-    "image sequence (frame_%04d.png) read by ffmpeg, or raw frames with --raw\n"
-    "('-' reads standard input). Without INPUT the built-in test card is rendered.\n"
+    "image sequence (frame_%04d.png, when no file has that very name) read by\n"
+    "ffmpeg, or raw frames with --raw ('-' reads standard input). Without INPUT\n"
+    "the built-in test card is rendered. After '--' every argument is an input.\n"
     "OUTPUT's extension chooses the format: an image, a video (H.264 in .mp4,\n"
     ".mov and .mkv, the input's audio kept) or, with --raw, raw frames ('-' writes\n"
-    "standard output). It appears only once it is complete.\n"
+    "standard output). It appears only once it is complete; a device or FIFO is\n"
+    "written in place, and a symbolic link's target is replaced.\n"
     "\n"
     "options:\n"
     "  -o, --output PATH       where to write the result\n"
@@ -74,8 +76,18 @@ RenderOptions ParseRender(const std::vector<std::string>& args, std::size_t firs
         {"--jobs", [&](const std::string& v, const std::string& name) { options.jobs = static_cast<int>(ParseInteger(v, 1, 1024, name)); }},
     };
 
+    bool optionsEnded = false;
     for (std::size_t i = first; i < args.size(); ++i) {
         std::string arg = args[i];
+        // After "--" every argument is an input, however it begins.
+        if (optionsEnded) {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
         if (arg == "-h" || arg == "--help") {
             help = true;
             return options;

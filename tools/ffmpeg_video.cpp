@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <sys/stat.h>
 
 namespace vornel {
 
@@ -107,6 +108,8 @@ std::vector<std::string> CommonArguments() { return {"ffmpeg", "-hide_banner", "
 }  // namespace
 
 bool IsSequencePattern(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) return false;
     // %d, %4d, %04d ...
     for (auto at = path.find('%'); at != std::string::npos; at = path.find('%', at + 1)) {
         auto end = at + 1;
@@ -116,8 +119,7 @@ bool IsSequencePattern(const std::string& path) {
     return false;
 }
 
-VideoInfo ProbeVideo(const std::string& path, std::int64_t startNumber) {
-    const bool sequence = IsSequencePattern(path);
+VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startNumber) {
     std::vector<std::string> argv{"ffprobe", "-v", "error"};
     if (sequence) {
         argv.insert(argv.end(), {"-f", "image2", "-start_number", std::to_string(startNumber)});
@@ -183,7 +185,7 @@ bool DeepStream(PixelFormatKind kind) { return kind != PixelFormatKind::ARGB8 &&
 
 VideoSource::VideoSource(const VideoDecodeOptions& options) : options_(options) {
     std::vector<std::string> argv = CommonArguments();
-    if (IsSequencePattern(options.path)) {
+    if (options.sequence) {
         argv.insert(argv.end(), {"-f", "image2", "-start_number", std::to_string(options.startNumber)});
     }
     argv.insert(argv.end(), {"-i", options.path, "-map", "0:v:0", "-fps_mode", "passthrough"});

@@ -28,10 +28,11 @@ struct VideoInfo {
     std::string audioCodec;
 };
 
-// A printf-style frame number (%04d) marks an image sequence.
+// A printf-style frame number (%04d) marks an image sequence, unless a file
+// has that very name: it is then that file.
 bool IsSequencePattern(const std::string& path);
 
-VideoInfo ProbeVideo(const std::string& path, std::int64_t startNumber);
+VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startNumber);
 
 struct VideoDecodeOptions {
     std::string path;
@@ -40,6 +41,7 @@ struct VideoDecodeOptions {
     std::int32_t height = 0;
     std::optional<std::int64_t> frameCount;
     std::optional<std::int64_t> maxFrames;
+    bool sequence = false;         // `path` is an image-sequence pattern
     std::int64_t startNumber = 0;  // first file of an image sequence
 };
 

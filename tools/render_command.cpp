@@ -4,6 +4,7 @@
 #include "tools/effect_catalog.h"
 #include "tools/ffmpeg_video.h"
 #include "tools/image_io.h"
+#include "tools/memory_budget.h"
 #include "tools/progress.h"
 #include "tools/raw_frames.h"
 #include "tools/render_scheduler.h"
@@ -31,7 +32,9 @@ struct InputPlan {
     PixelFormatKind defaultFormat = PixelFormatKind::ARGB8;
     bool hasAlpha = true;
     FileSampleType sampleType = FileSampleType::UInt8;
+    int channels = 4;  // of a still file
     VideoInfo video;  // for video and sequences
+    bool sequence = false;
 };
 
 void RequireReadable(const std::string& path) {
@@ -60,12 +63,14 @@ InputPlan PlanInput(const RenderOptions& options) {
         plan.kind = InputKind::Still;
         plan.size = {info.width, info.height};
         plan.hasAlpha = info.hasAlpha;
+        plan.channels = info.channels;
         plan.sampleType = info.sampleType;
         plan.defaultFormat = DefaultFormatFor(info.sampleType);
         return plan;
     }
     plan.kind = InputKind::Video;
-    plan.video = ProbeVideo(path, options.start.value_or(0));
+    plan.sequence = sequence;
+    plan.video = ProbeVideo(path, sequence, options.start.value_or(0));
     plan.size = {plan.video.width, plan.video.height};
     plan.hasAlpha = plan.video.hasAlpha;
     plan.defaultFormat = plan.video.floating ? PixelFormatKind::BGRA32F
@@ -88,6 +93,27 @@ HostTime PlanTime(const RenderOptions& options, const InputPlan& input) {
     if (current > INT32_MAX) throw UsageError("--start " + std::to_string(*options.start) + " lies beyond the host's time range");
     time.current = static_cast<std::int32_t>(current);
     return time;
+}
+
+// The memory of a render at one job and per further job, from the frame
+// size alone: every buffer is counted before the first is allocated.
+MemoryNeed RenderMemory(const RenderOptions& options, const InputPlan& input, PixelFormatKind kind) {
+    const std::uint64_t frame = FrameByteCount(kind, input.size.width, input.size.height);
+    const std::uint64_t pixels = static_cast<std::uint64_t>(input.size.width) * static_cast<std::uint64_t>(input.size.height);
+    MemoryNeed need;
+    need.perJob = kFramesPerJob * frame;
+    switch (input.kind) {
+        case InputKind::TestCard: need.fixed += pixels * 4 * sizeof(float); break;  // the card drawn in floats
+        case InputKind::Raw: break;                                                  // read straight into frames
+        case InputKind::Still:
+            // The file's samples, then the same as four channels, then the frame.
+            need.fixed += frame * (2 + static_cast<std::uint64_t>(input.channels + 3) / 4);
+            break;
+        case InputKind::Video: need.fixed += frame; break;  // one decoded frame of samples
+    }
+    // Samples for the writer and, for a still, its encoded file.
+    if (!options.raw) need.fixed += IsStillImageOutputPath(options.output) ? 3 * frame : frame;
+    return need;
 }
 
 std::unique_ptr<FrameSource> MakeSource(const RenderOptions& options, const InputPlan& input, PixelFormatKind kind,
@@ -126,6 +152,7 @@ std::unique_ptr<FrameSource> MakeSource(const RenderOptions& options, const Inpu
             decode.height = input.size.height;
             decode.frameCount = input.video.frameCount;
             decode.maxFrames = options.frames;
+            decode.sequence = input.sequence;
             decode.startNumber = options.start.value_or(0);
             return std::make_unique<VideoSource>(decode);
         }
@@ -197,9 +224,16 @@ void RunRender(const RenderOptions& options) {
     if (options.preset) settings.preset = catalog.ResolvePreset(*options.preset);
     for (const auto& assignment : options.settings) settings.sliders.push_back(catalog.ResolveSetting(assignment));
 
+    if (options.input && options.input != "-") RefuseOutputOverInput(options.output, *options.input);
     const InputPlan input = PlanInput(options);
     settings.kind = options.format.value_or(input.defaultFormat);
     const HostTime time = PlanTime(options, input);
+
+    const std::string frames = std::to_string(input.size.width) + "x" + std::to_string(input.size.height) + " " +
+                               std::string(FormatName(settings.kind)) + " frames";
+    const int jobs = JobsWithinMemory(options.jobs, RenderMemory(options, input, settings.kind), AvailableMemory(),
+                                      "rendering " + (options.input ? "'" + *options.input + "' as " : std::string()) +
+                                          frames);
 
     std::int64_t cardFrames = 0;
     auto source = MakeSource(options, input, settings.kind, cardFrames);
@@ -208,10 +242,9 @@ void RunRender(const RenderOptions& options) {
     auto sink = MakeSink(options, input, settings.kind, time, count);
 
     ScheduleOptions schedule;
-    schedule.jobs = options.jobs;
+    schedule.jobs = jobs;
     schedule.firstFrame = time;
     schedule.maxFrames = options.frames;
-    schedule.frameBytes = FrameByteCount(settings.kind, input.size.width, input.size.height);
     const bool clip = !count || *count > 1;
     Progress progress(clip && !options.quiet && StderrIsTerminal(), count);
     RenderFrames(*source, *sink, settings, schedule, progress);

@@ -8,6 +8,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -22,22 +23,24 @@ HostTime FrameTime(const HostTime& first, std::int64_t n) {
     return {static_cast<std::int32_t>(current), first.step, first.scale};
 }
 
-int UsableJobs(int jobs, std::size_t frameBytes) {
-    constexpr std::size_t kBudget = std::size_t{3} << 30;
-    // Each thread holds an input and an output buffer of its session, and
-    // about three frames per thread are queued, rendering or waiting to be written.
-    const std::size_t perJob = 5 * (frameBytes > 0 ? frameBytes : 1);
-    const auto fitting = static_cast<std::int64_t>(kBudget / perJob);
-    return static_cast<int>(std::clamp<std::int64_t>(fitting, 1, jobs < 1 ? 1 : jobs));
-}
-
 namespace {
 
 class WorkerPool {
 public:
+    // Starts up to `jobs` workers: as many as the system allows (a process or
+    // thread limit may refuse some), possibly none.
     WorkerPool(const EffectSettings& settings, const HostTime& first, int jobs) : settings_(settings), first_(first) {
-        for (int i = 0; i < jobs; ++i) threads_.emplace_back([this] { Work(); });
+        threads_.reserve(static_cast<std::size_t>(jobs));
+        for (int i = 0; i < jobs; ++i) {
+            try {
+                threads_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
     }
+
+    int workers() const { return static_cast<int>(threads_.size()); }
 
     ~WorkerPool() {
         {
@@ -107,14 +110,28 @@ private:
     std::vector<std::thread> threads_;  // last, so they start after everything else
 };
 
+// Without any worker thread: one frame after another, on the caller's thread.
+std::int64_t RenderOnThisThread(FrameSource& source, FrameSink& sink, const EffectSettings& settings,
+                                const ScheduleOptions& options, Progress& progress) {
+    EffectSession session(settings);
+    std::int64_t written = 0;
+    Frame input;
+    while (!(options.maxFrames && written >= *options.maxFrames) && source.Next(input)) {
+        sink.Write(session.Render(input, FrameTime(options.firstFrame, written), written));
+        ++written;
+        progress.FrameDone();
+    }
+    return written;
+}
+
 }  // namespace
 
 std::int64_t RenderFrames(FrameSource& source, FrameSink& sink, const EffectSettings& settings,
                           const ScheduleOptions& options, Progress& progress) {
-    const int jobs = UsableJobs(options.jobs, options.frameBytes);
-    WorkerPool pool(settings, options.firstFrame, jobs);
+    WorkerPool pool(settings, options.firstFrame, std::max(options.jobs, 1));
+    if (pool.workers() == 0) return RenderOnThisThread(source, sink, settings, options, progress);
     // Frames in flight: enough to keep every thread busy while one is written.
-    const std::int64_t window = 2 * static_cast<std::int64_t>(jobs);
+    const std::int64_t window = 2 * static_cast<std::int64_t>(pool.workers());
     std::int64_t submitted = 0;
     std::int64_t written = 0;
     bool exhausted = false;
