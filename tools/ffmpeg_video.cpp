@@ -125,8 +125,8 @@ VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startN
         argv.insert(argv.end(), {"-f", "image2", "-start_number", std::to_string(startNumber)});
     }
     argv.insert(argv.end(), {"-show_entries",
-                             "stream=codec_type,codec_name,width,height,pix_fmt,r_frame_rate,avg_frame_rate,nb_frames:"
-                             "format=duration",
+                             "stream=codec_type,codec_name,width,height,pix_fmt,r_frame_rate,avg_frame_rate,nb_frames,"
+                             "time_base:format=duration,start_time",
                              "-of", "default", path});
     const auto sections = ParseSections(RunForOutput(argv, "cannot read '" + path + "' as video"));
 
@@ -147,6 +147,13 @@ VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startN
                 duration = 0;
             }
         }
+        if (const auto s = section.find("start_time"); s != section.end() && type == section.end()) {
+            try {
+                info.startTime = std::stod(s->second);
+            } catch (const std::exception&) {
+                info.startTime.reset();  // N/A
+            }
+        }
     }
     if (!video) throw ToolError("'" + path + "' holds no video stream");
     const auto field = [&](const char* key) {
@@ -164,6 +171,11 @@ VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startN
     const auto base = RateFrom(field("r_frame_rate"));
     info.hasOwnRate = !sequence && (average || base);
     if (info.hasOwnRate) info.rate = average ? *average : *base;
+    if (const auto tick = RateFrom(field("time_base"))) {
+        info.timeBase = {tick->numerator, tick->denominator};
+    } else {
+        info.timeBase = {info.rate.denominator, info.rate.numerator};
+    }
     const std::string pixelFormat = field("pix_fmt");
     info.floating = pixelFormat.find("f32") != std::string::npos || pixelFormat.find("f16") != std::string::npos;
     info.deep = info.floating || IsDeepPixelFormat(pixelFormat);
@@ -175,6 +187,53 @@ VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startN
         info.frameCount = static_cast<std::int64_t>(frames + 0.5);
     }
     return info;
+}
+
+std::vector<std::int64_t> ProbeFrameTimestamps(const std::string& path, std::optional<std::int64_t> maxFrames) {
+    // Decodes as the reading ffmpeg does and lists the timestamp each frame
+    // comes out with, one per line; the reading stops once enough are known.
+    Subprocess probe({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                      "frame=best_effort_timestamp", "-of", "csv=p=0", path},
+                     false, true);
+    std::vector<std::int64_t> timestamps;
+    std::string pending;
+    char chunk[4096];
+    bool usable = true;
+    while (usable && !(maxFrames && static_cast<std::int64_t>(timestamps.size()) >= *maxFrames)) {
+        const std::size_t n = ReadUpTo(probe.stdoutFd(), chunk, sizeof chunk, "the output of ffprobe");
+        pending.append(chunk, n);
+        std::size_t start = 0;
+        for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
+            std::string line = pending.substr(start, end - start);
+            start = end + 1;
+            line = line.substr(0, line.find_first_of(",\r"));
+            if (line.empty()) continue;
+            std::int64_t value = 0;
+            try {
+                std::size_t used = 0;
+                value = std::stoll(line, &used);
+                if (used != line.size()) usable = false;
+            } catch (const std::exception&) {
+                usable = false;  // N/A
+            }
+            if (!usable) break;
+            if (!timestamps.empty() && value <= timestamps.back()) usable = false;
+            timestamps.push_back(value);
+        }
+        pending.erase(0, start);
+        if (n < sizeof chunk) break;  // the end of the list
+    }
+    const bool stoppedEarly = maxFrames && static_cast<std::int64_t>(timestamps.size()) >= *maxFrames;
+    if (stoppedEarly || !usable) {
+        probe.CloseStdout();
+        probe.Terminate();
+    }
+    const int status = probe.Wait();
+    if (!usable || (!stoppedEarly && status != 0)) return {};
+    if (maxFrames && static_cast<std::int64_t>(timestamps.size()) > *maxFrames) {
+        timestamps.resize(static_cast<std::size_t>(*maxFrames));
+    }
+    return timestamps;
 }
 
 namespace {
@@ -253,18 +312,22 @@ VideoSink::VideoSink(const VideoEncodeOptions& options, PixelFormatKind kind, st
     overBlack_ = h264;
 
     std::vector<std::string> argv = CommonArguments();
-    argv.insert(argv.end(), {"-y", "-f", "rawvideo", "-pix_fmt", deep_ ? "rgba64le" : "rgba", "-video_size",
-                             std::to_string(width) + "x" + std::to_string(height), "-framerate",
-                             std::to_string(options.rate.numerator) + "/" + std::to_string(options.rate.denominator),
-                             "-i", "pipe:0"});
+    // Frames come with their timestamps (see matroska_stream.h) and are
+    // encoded with them, in the time base they were counted in.
+    const TimeBase base = options.timing->timeBase();
+    argv.insert(argv.end(), {"-y", "-f", "matroska", "-i", "pipe:0"});
     const bool audio = !options.audioFrom.empty();
     if (audio) argv.insert(argv.end(), {"-i", options.audioFrom});
-    argv.insert(argv.end(), {"-map", "0:v:0"});
+    argv.insert(argv.end(), {"-map", "0:v:0", "-fps_mode", "passthrough", "-enc_time_base:v",
+                             std::to_string(base.numerator) + "/" + std::to_string(base.denominator)});
     if (audio) argv.insert(argv.end(), {"-map", "1:a?"});
     if (h264) {
-        argv.insert(argv.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18", "-preset", "medium"});
-        // 4:2:0 needs even sides: an odd one gets one black line.
-        if (width % 2 != 0 || height % 2 != 0) argv.insert(argv.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"});
+        // 4:2:0, which every player takes, needs even sides; a clip with an odd
+        // side keeps its size in 4:4:4 (the High 4:4:4 profile) rather than
+        // gaining a line.
+        const bool odd = width % 2 != 0 || height % 2 != 0;
+        argv.insert(argv.end(), {"-c:v", "libx264", "-pix_fmt", odd ? "yuv444p" : "yuv420p", "-crf", "18", "-preset",
+                                 "medium"});
     }
     if (audio) {
         if (extension == "mkv" || (Mp4Family(extension) && AudioFitsMp4(options.audioCodec, extension))) {
@@ -277,6 +340,7 @@ VideoSink::VideoSink(const VideoEncodeOptions& options, PixelFormatKind kind, st
     if (Mp4Family(extension)) argv.insert(argv.end(), {"-movflags", "+faststart"});
     argv.push_back(file_.temporaryPath());
     ffmpeg_ = std::make_unique<Subprocess>(argv, true, false);
+    stream_ = std::make_unique<MatroskaFrameWriter>(ffmpeg_->stdinFd(), "to ffmpeg", width, height, deep_);
     const std::size_t samples = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     if (deep_) samples16_.resize(samples);
     else samples8_.resize(samples);
@@ -302,10 +366,11 @@ void VideoSink::Write(const Frame& frame) {
     const void* data = deep_ ? static_cast<const void*>(samples16_.data()) : static_cast<const void*>(samples8_.data());
     const std::size_t size = deep_ ? samples16_.size() * 2 : samples8_.size();
     try {
-        WriteAll(ffmpeg_->stdinFd(), data, size, "to ffmpeg");
+        stream_->WriteFrame(data, size, options_.timing->NanosecondsOf(written_));
     } catch (const ToolError&) {
         EncoderFailed();
     }
+    ++written_;
 }
 
 void VideoSink::Finish() {

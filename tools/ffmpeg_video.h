@@ -6,6 +6,8 @@
 
 #include "tools/atomic_output.h"
 #include "tools/frame_stream.h"
+#include "tools/frame_timing.h"
+#include "tools/matroska_stream.h"
 #include "tools/subprocess.h"
 #include "tools/value_parsing.h"
 
@@ -26,6 +28,8 @@ struct VideoInfo {
     bool hasAlpha = false;
     bool hasAudio = false;
     std::string audioCodec;
+    TimeBase timeBase;                // of the video stream's timestamps
+    std::optional<double> startTime;  // of the file, in seconds
 };
 
 // A printf-style frame number (%04d) marks an image sequence, unless a file
@@ -33,6 +37,11 @@ struct VideoInfo {
 bool IsSequencePattern(const std::string& path);
 
 VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startNumber);
+
+// The timestamp of each frame of the first video stream as decoded, in ticks
+// of its time base, up to `maxFrames`; empty when some frame has none or they
+// do not increase (the clip is then timed by its rate).
+std::vector<std::int64_t> ProbeFrameTimestamps(const std::string& path, std::optional<std::int64_t> maxFrames);
 
 struct VideoDecodeOptions {
     std::string path;
@@ -62,7 +71,7 @@ private:
 
 struct VideoEncodeOptions {
     std::string target;
-    FrameRate rate;
+    std::shared_ptr<const FrameTiming> timing;  // each frame's timestamp
     std::string audioFrom;  // a file whose audio is kept, or empty
     std::string audioCodec;
 };
@@ -80,6 +89,8 @@ private:
     VideoEncodeOptions options_;
     AtomicOutput file_;  // declared before the encoder, so the encoder ends first
     std::unique_ptr<Subprocess> ffmpeg_;
+    std::unique_ptr<MatroskaFrameWriter> stream_;
+    std::int64_t written_ = 0;
     bool overBlack_ = false;  // the codec drops alpha: send the picture over black
     bool deep_ = false;
     std::vector<std::uint8_t> samples8_;

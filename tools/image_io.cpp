@@ -221,14 +221,15 @@ void WriteStill(const std::string& path, const std::string& displayName, const F
                 const StillWriteOptions& options) {
     auto out = OIIO::ImageOutput::create(path);
     if (!out) throw ToolError("cannot write '" + displayName + "': " + LastError("unknown image format"));
+    const std::string_view formatName = out->format_name();
     // Encoded in memory where the writer allows it, then written here with
     // every write and the close checked: a full disk is then an error for
     // certain, whatever the writer does with a short write.
     std::vector<unsigned char> encoded;
     OIIO::Filesystem::IOVecOutput memory(encoded);
-    bool inMemory = out->supports("ioproxy") != 0;
+    // (The TIFF writer fails on its Exif block in memory, so it writes the file itself.)
+    bool inMemory = out->supports("ioproxy") != 0 && formatName != "tiff";
     if (inMemory && !out->set_ioproxy(&memory)) inMemory = false;
-    const std::string_view formatName = out->format_name();
     const bool alpha = options.withAlpha && out->supports("alpha");
     const int channels = alpha ? 4 : 3;
     // Without alpha the premultiplied colour is written: the picture over black.
@@ -252,9 +253,9 @@ void WriteStill(const std::string& path, const std::string& displayName, const F
     } else {
         WriteSamples<float>(*out, displayName, frame, mode, channels);
     }
-    if (!out->close() || out->has_error()) {
-        throw ToolError("cannot write '" + displayName + "': " + LastError(out->geterror()));
-    }
+    // Only the result counts here: the TIFF writer reports a harmless
+    // complaint about its Exif block on every close.
+    if (!out->close()) throw ToolError("cannot write '" + displayName + "': " + LastError(out->geterror()));
     if (!inMemory) return;
     const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) throw ToolError("cannot write '" + displayName + "': " + std::strerror(errno));

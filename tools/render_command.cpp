@@ -12,6 +12,7 @@
 #include "tools/tool_error.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -93,6 +94,28 @@ HostTime PlanTime(const RenderOptions& options, const InputPlan& input) {
     if (current > INT32_MAX) throw UsageError("--start " + std::to_string(*options.start) + " lies beyond the host's time range");
     time.current = static_cast<std::int32_t>(current);
     return time;
+}
+
+// A clip keeps its own frames' timestamps unless --time or --fps sets a
+// rate; everything else runs at one rate from PlanTime.
+std::shared_ptr<const FrameTiming> PlanTiming(const RenderOptions& options, const InputPlan& input) {
+    const HostTime regular = PlanTime(options, input);
+    const bool ownTimes = input.kind == InputKind::Video && input.video.hasOwnRate && !options.time && !options.fps;
+    if (ownTimes) {
+        const std::vector<std::int64_t> timestamps = ProbeFrameTimestamps(*options.input, options.frames);
+        if (!timestamps.empty()) {
+            // Measured from the file's start, as ffmpeg times the audio kept beside it.
+            const TimeBase base = input.video.timeBase;
+            std::int64_t origin = timestamps.front();
+            if (input.video.startTime && base.numerator > 0) {
+                const double start = *input.video.startTime * static_cast<double>(base.denominator) /
+                                     static_cast<double>(base.numerator);
+                if (start > -9.0e15 && start < 9.0e15) origin = std::min(origin, static_cast<std::int64_t>(std::llround(start)));
+            }
+            return std::make_shared<const FrameTiming>(FrameTiming::FromTimestamps(timestamps, base, origin, input.video.rate));
+        }
+    }
+    return std::make_shared<const FrameTiming>(FrameTiming::Regular(regular));
 }
 
 // The memory of a render at one job and per further job, from the frame
@@ -183,17 +206,15 @@ private:
     bool written_ = false;
 };
 
-FrameRate RateOf(const HostTime& time) {
+void RequirePositiveFrameLength(const HostTime& time) {
     if (time.step <= 0 || time.scale == 0) {
         throw UsageError("a video needs a positive frame length: --time STEP and SCALE must be above 0");
     }
-    const auto step = static_cast<std::uint32_t>(time.step);
-    const std::uint32_t divisor = std::gcd(step, time.scale);
-    return {time.scale / divisor, step / divisor};
 }
 
 std::unique_ptr<FrameSink> MakeSink(const RenderOptions& options, const InputPlan& input, PixelFormatKind kind,
-                                    const HostTime& time, std::optional<std::int64_t> frameCount) {
+                                    const HostTime& time, std::shared_ptr<const FrameTiming> timing,
+                                    std::optional<std::int64_t> frameCount) {
     if (options.raw) return std::make_unique<RawFrameSink>(options.output);
     if (IsStillImageOutputPath(options.output)) {
         if (frameCount && *frameCount > 1) {
@@ -207,7 +228,8 @@ std::unique_ptr<FrameSink> MakeSink(const RenderOptions& options, const InputPla
     }
     VideoEncodeOptions encode;
     encode.target = options.output;
-    encode.rate = RateOf(time);
+    RequirePositiveFrameLength(time);
+    encode.timing = std::move(timing);
     if (input.kind == InputKind::Video && input.video.hasAudio) {
         encode.audioFrom = *options.input;
         encode.audioCodec = input.video.audioCodec;
@@ -239,11 +261,12 @@ void RunRender(const RenderOptions& options) {
     auto source = MakeSource(options, input, settings.kind, cardFrames);
     std::optional<std::int64_t> count = source->FrameCount();
     if (count && options.frames && *options.frames < *count) count = options.frames;
-    auto sink = MakeSink(options, input, settings.kind, time, count);
+    const auto timing = PlanTiming(options, input);
+    auto sink = MakeSink(options, input, settings.kind, time, timing, count);
 
     ScheduleOptions schedule;
     schedule.jobs = jobs;
-    schedule.firstFrame = time;
+    schedule.timing = timing.get();
     schedule.maxFrames = options.frames;
     const bool clip = !count || *count > 1;
     Progress progress(clip && !options.quiet && StderrIsTerminal(), count);

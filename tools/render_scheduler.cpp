@@ -14,22 +14,13 @@
 
 namespace vornel {
 
-HostTime FrameTime(const HostTime& first, std::int64_t n) {
-    const std::int64_t current = static_cast<std::int64_t>(first.current) + n * static_cast<std::int64_t>(first.step);
-    if (current < INT32_MIN || current > INT32_MAX) {
-        throw ToolError("frame " + std::to_string(n) + " lies at host time " + std::to_string(current) +
-                        ", beyond the 32-bit range a host can express");
-    }
-    return {static_cast<std::int32_t>(current), first.step, first.scale};
-}
-
 namespace {
 
 class WorkerPool {
 public:
     // Starts up to `jobs` workers: as many as the system allows (a process or
     // thread limit may refuse some), possibly none.
-    WorkerPool(const EffectSettings& settings, const HostTime& first, int jobs) : settings_(settings), first_(first) {
+    WorkerPool(const EffectSettings& settings, const FrameTiming& timing, int jobs) : settings_(settings), timing_(timing) {
         threads_.reserve(static_cast<std::size_t>(jobs));
         for (int i = 0; i < jobs; ++i) {
             try {
@@ -82,7 +73,7 @@ private:
                     job = std::move(pending_.front());
                     pending_.pop_front();
                 }
-                Frame output = session.Render(job.second, FrameTime(first_, job.first), job.first);
+                Frame output = session.Render(job.second, timing_.HostTimeOf(job.first), job.first);
                 {
                     std::lock_guard lock(mutex_);
                     finished_.emplace(job.first, std::move(output));
@@ -99,7 +90,7 @@ private:
     }
 
     const EffectSettings settings_;
-    const HostTime first_;
+    const FrameTiming& timing_;
     std::mutex mutex_;
     std::condition_variable wake_;  // work or stop for the workers
     std::condition_variable done_;  // a finished frame or an error for the caller
@@ -117,7 +108,7 @@ std::int64_t RenderOnThisThread(FrameSource& source, FrameSink& sink, const Effe
     std::int64_t written = 0;
     Frame input;
     while (!(options.maxFrames && written >= *options.maxFrames) && source.Next(input)) {
-        sink.Write(session.Render(input, FrameTime(options.firstFrame, written), written));
+        sink.Write(session.Render(input, options.timing->HostTimeOf(written), written));
         ++written;
         progress.FrameDone();
     }
@@ -128,7 +119,7 @@ std::int64_t RenderOnThisThread(FrameSource& source, FrameSink& sink, const Effe
 
 std::int64_t RenderFrames(FrameSource& source, FrameSink& sink, const EffectSettings& settings,
                           const ScheduleOptions& options, Progress& progress) {
-    WorkerPool pool(settings, options.firstFrame, std::max(options.jobs, 1));
+    WorkerPool pool(settings, *options.timing, std::max(options.jobs, 1));
     if (pool.workers() == 0) return RenderOnThisThread(source, sink, settings, options, progress);
     // Frames in flight: enough to keep every thread busy while one is written.
     const std::int64_t window = 2 * static_cast<std::int64_t>(pool.workers());
@@ -146,7 +137,7 @@ std::int64_t RenderFrames(FrameSource& source, FrameSink& sink, const EffectSett
                 exhausted = true;
                 break;
             }
-            FrameTime(options.firstFrame, submitted);  // refuse an unreachable time before rendering
+            options.timing->HostTimeOf(submitted);  // refuse an unreachable time before rendering
             pool.Submit(submitted++, std::move(input));
         }
         if (written == submitted) break;

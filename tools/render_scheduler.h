@@ -6,6 +6,7 @@
 
 #include "tools/effect_session.h"
 #include "tools/frame_stream.h"
+#include "tools/frame_timing.h"
 #include "tools/progress.h"
 #include "tools/value_parsing.h"
 
@@ -16,7 +17,7 @@ namespace vornel {
 
 struct ScheduleOptions {
     int jobs = 1;  // at most; fewer when the system will not start that many threads
-    HostTime firstFrame;                   // frame n is at current + n * step
+    const FrameTiming* timing = nullptr;    // the host time of every frame
     std::optional<std::int64_t> maxFrames;  // stop after this many
 };
 
@@ -24,9 +25,6 @@ struct ScheduleOptions {
 // and output buffers, and its share of the frames queued, rendering or waiting
 // to be written.
 inline constexpr int kFramesPerJob = 5;
-
-// The host time of frame `n`; throws ToolError if it leaves the host's 32-bit range.
-HostTime FrameTime(const HostTime& first, std::int64_t n);
 
 // Returns the number of frames rendered.
 std::int64_t RenderFrames(FrameSource& source, FrameSink& sink, const EffectSettings& settings,
