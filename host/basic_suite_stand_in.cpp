@@ -20,9 +20,26 @@ bool IsPixelFormatSuite(const char* name, A_long version) {
 BasicSuiteStandIn::BasicSuiteStandIn() {
     basic_.AcquireSuite = &BasicSuiteStandIn::AcquireSuite;
     basic_.ReleaseSuite = &BasicSuiteStandIn::ReleaseSuite;
-    pixelFormatSuite_.ClearSupportedPixelFormats = &BasicSuiteStandIn::ClearSupportedPixelFormats;
+    basic_.IsEqual = &UnexpectedWith<const char*, const char*>;
+    basic_.AllocateBlock = &UnexpectedWith<std::size_t, void**>;
+    basic_.FreeBlock = &UnexpectedWith<void*>;
+    basic_.ReallocateBlock = &UnexpectedWith<void*, std::size_t, void**>;
+    basic_.Undefined = &Unexpected;
     pixelFormatSuite_.AddSupportedPixelFormat = &BasicSuiteStandIn::AddSupportedPixelFormat;
+    pixelFormatSuite_.ClearSupportedPixelFormats = &BasicSuiteStandIn::ClearSupportedPixelFormats;
+    pixelFormatSuite_.NewWorldOfPixelFormat =
+        &UnexpectedWith<PF_ProgPtr, A_u_long, A_u_long, PF_NewWorldFlags, PrPixelFormat, PF_EffectWorld*>;
+    pixelFormatSuite_.DisposeWorld = &UnexpectedWith<PF_ProgPtr, PF_EffectWorld*>;
     pixelFormatSuite_.GetPixelFormat = &BasicSuiteStandIn::GetPixelFormat;
+    pixelFormatSuite_.GetBlackForPixelFormat = &UnexpectedWith<PrPixelFormat, void*>;
+    pixelFormatSuite_.GetWhiteForPixelFormat = &UnexpectedWith<PrPixelFormat, void*>;
+    pixelFormatSuite_.ConvertColorToPixelFormattedData =
+        &UnexpectedWith<PrPixelFormat, float, float, float, float, void*>;
+}
+
+PF_Err BasicSuiteStandIn::Unexpected() {
+    if (BasicSuiteStandIn* self = Active()) ++self->unexpectedCalls_;
+    return PF_Err_INTERNAL_STRUCT_DAMAGED;
 }
 
 BasicSuiteStandIn::Activation::Activation(BasicSuiteStandIn& standIn) : previous_(tActive) { tActive = &standIn; }
@@ -54,7 +71,7 @@ std::vector<PrPixelFormat> BasicSuiteStandIn::reportedFormats() const {
 void BasicSuiteStandIn::ClearRecord() {
     events_.clear();
     callCounts_.fill(0);
-    acquisitions_ = releases_ = held_ = unmatchedReleases_ = callsWhileNotHeld_ = 0;
+    acquisitions_ = releases_ = held_ = unmatchedReleases_ = callsWhileNotHeld_ = unexpectedCalls_ = 0;
     declaredFormats_.clear();
 }
 
@@ -88,7 +105,7 @@ PF_Err BasicSuiteStandIn::Enter(SuiteFunction function) {
     return PF_Err_NONE;
 }
 
-A_long BasicSuiteStandIn::AcquireSuite(const char* name, A_long version, const void** suite) {
+SPErr BasicSuiteStandIn::AcquireSuite(const char* name, std::int32_t version, const void** suite) {
     BasicSuiteStandIn* self = Active();
     if (self == nullptr) return kSuiteNotFound;
     if (const PF_Err err = self->Enter(SuiteFunction::AcquireSuite)) return err;
@@ -104,7 +121,7 @@ A_long BasicSuiteStandIn::AcquireSuite(const char* name, A_long version, const v
     return event.result;
 }
 
-A_long BasicSuiteStandIn::ReleaseSuite(const char* name, A_long version) {
+SPErr BasicSuiteStandIn::ReleaseSuite(const char* name, std::int32_t version) {
     BasicSuiteStandIn* self = Active();
     if (self == nullptr) return kSuiteNotFound;
     if (const PF_Err err = self->Enter(SuiteFunction::ReleaseSuite)) return err;

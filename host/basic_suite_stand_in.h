@@ -96,6 +96,9 @@ public:
     int callsWhileNotHeld() const { return callsWhileNotHeld_; }
     // Suite calls on any thread that found no stand-in active.
     static int CallsWithNoneActive();
+    // Calls of the basic suite's or the pixel-format suite's other functions,
+    // which the effect has no use for: a call here is a call into the wrong slot.
+    int unexpectedCalls() const { return unexpectedCalls_; }
     // Formats added since the last clear, in order.
     const std::vector<PrPixelFormat>& declaredFormats() const { return declaredFormats_; }
     // GetPixelFormat's answers, in order.
@@ -110,11 +113,15 @@ private:
     // Counts the call; answers what a planned failure says, or throws; 0 to go on.
     PF_Err Enter(SuiteFunction function);
 
-    static A_long AcquireSuite(const char* name, A_long version, const void** suite);
-    static A_long ReleaseSuite(const char* name, A_long version);
+    static SPErr AcquireSuite(const char* name, std::int32_t version, const void** suite);
+    static SPErr ReleaseSuite(const char* name, std::int32_t version);
     static PF_Err ClearSupportedPixelFormats(PF_ProgPtr effect_ref);
     static PF_Err AddSupportedPixelFormat(PF_ProgPtr effect_ref, PrPixelFormat format);
     static PF_Err GetPixelFormat(PF_EffectWorld* world, PrPixelFormat* format);
+    // Fill the slots of the functions the effect must not call.
+    static PF_Err Unexpected();
+    template <typename... Args>
+    static PF_Err UnexpectedWith(Args...) { return Unexpected(); }
 
     SPBasicSuite basic_{};
     PF_PixelFormatSuite1 pixelFormatSuite_{};
@@ -133,6 +140,7 @@ private:
     int held_ = 0;
     int unmatchedReleases_ = 0;
     int callsWhileNotHeld_ = 0;
+    int unexpectedCalls_ = 0;
     std::vector<PrPixelFormat> declaredFormats_;
 };
 

@@ -1,6 +1,5 @@
 #include "host/effect_host.h"
 
-#include "plugin/effect_main.h"
 #include "plugin/param_index.h"
 
 #include <stdexcept>
@@ -28,12 +27,10 @@ PrPixelFormat PremiereFormatOf(PixelFormatKind kind) {
 }
 
 EffectHost::EffectHost(HostApp app, PF_EffectMainFunc effectMain) : app_(app), effectMain_(effectMain) {
-    session_.SetApplId(app == HostApp::PremierePro ? PF_ApplId_PREMIERE : kApplIdAfterEffects);
+    session_.SetApplId(app == HostApp::PremierePro ? PF_ApplId_PREMIERE : PF_ApplId_AFTER_EFFECTS);
     // After Effects has a basic suite too; the effect just never needs it there.
     session_.SetBasicSuite(suites_.basicSuite());
 }
-
-EffectHost::EffectHost(HostApp app) : EffectHost(app, &EffectMain) {}
 
 PF_Err EffectHost::Send(PF_Cmd cmd, PF_ParamDef** params, PF_LayerDef* output, void* extra) {
     const BasicSuiteStandIn::Activation active(suites_);

@@ -31,9 +31,9 @@ PrPixelFormat PremiereFormatOf(PixelFormatKind kind);
 
 class EffectHost {
 public:
-    explicit EffectHost(HostApp app, PF_EffectMainFunc effectMain);
-    // Runs the effect built into this program.
-    explicit EffectHost(HostApp app);
+    // `effectMain` is the effect's entry point: &EffectMain of a linked
+    // effect, or what the loader found in a library.
+    EffectHost(HostApp app, PF_EffectMainFunc effectMain);
     EffectHost(const EffectHost&) = delete;
     EffectHost& operator=(const EffectHost&) = delete;
 

@@ -3,11 +3,15 @@
 namespace host {
 
 HostSession::HostSession() {
+    in_data_.inter.checkout_param = &Unexpected<PF_ParamIndex, A_long, A_long, A_u_long, PF_ParamDef*>;
+    in_data_.inter.checkin_param = &Unexpected<PF_ParamDef*>;
     in_data_.inter.add_param = &HostSession::AddParam;
     in_data_.inter.abort = &HostSession::Abort;
+    in_data_.inter.progress = &Unexpected<A_long, A_long>;
+    in_data_.inter.register_ui = &Unexpected<PF_CustomUIInfo*>;
     // The effect hands effect_ref back in every callback; it leads to us.
     in_data_.effect_ref = reinterpret_cast<PF_ProgPtr>(this);
-    in_data_.appl_id = kApplIdAfterEffects;
+    in_data_.appl_id = PF_ApplId_AFTER_EFFECTS;
     SetTime(0, 1, 24);
 }
 

@@ -9,9 +9,6 @@
 
 namespace host {
 
-// After Effects' own application id; anything but 'PrMr' is treated as AE.
-constexpr A_long kApplIdAfterEffects = 0x46585443;  // 'FXTC'
-
 class HostSession {
 public:
     HostSession();
@@ -37,6 +34,9 @@ public:
     // add_param throws on its `call`-th call (0-based) and records nothing.
     void ThrowFromAddParamAt(int call, ThrowKind kind, PF_Err code = PF_Err_NONE);
     int addParamCalls() const { return addParamCalls_; }
+    // Calls of the other interaction callbacks (checkout_param, checkin_param,
+    // progress, register_ui), which the effect has no use for.
+    int unexpectedCalls() const { return unexpectedCalls_; }
     // Copies of the records the effect added, in order; index 0 is the first
     // parameter after the input layer.
     const std::vector<PF_ParamDef>& addedParams() const { return addedParams_; }
@@ -47,12 +47,18 @@ private:
     static HostSession& From(PF_ProgPtr effect_ref);
     static PF_Err AddParam(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDefPtr def);
     static PF_Err Abort(PF_ProgPtr effect_ref);
+    template <typename... Args>
+    static PF_Err Unexpected(PF_ProgPtr effect_ref, Args...) {
+        ++From(effect_ref).unexpectedCalls_;
+        return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    }
 
     PF_InData in_data_{};
     PlannedFailure abortFailure_;     // from its call on
     int abortCalls_ = 0;
     PlannedFailure addParamFailure_;  // at its call only
     int addParamCalls_ = 0;
+    int unexpectedCalls_ = 0;
     std::vector<PF_ParamDef> addedParams_;
 };
 

@@ -20,7 +20,7 @@ void FillRecord(const ParamDefinition& definition, PF_ParamDef& def) {
         def.u.pd.value = static_cast<A_long>(definition.dephault);
         def.u.pd.num_choices = static_cast<A_short>(kPresetCount);
         def.u.pd.dephault = static_cast<A_short>(definition.dephault);
-        def.u.pd.namesptr = kPresetChoices;
+        def.u.pd.u.namesptr = kPresetChoices;
     } else if (definition.type == PF_Param_FLOAT_SLIDER) {
         PF_FloatSliderDef& slider = def.u.fs_d;
         slider.value = static_cast<PF_FpLong>(definition.dephault);

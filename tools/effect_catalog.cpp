@@ -1,6 +1,7 @@
 #include "tools/effect_catalog.h"
 
 #include "host/effect_host.h"
+#include "plugin/effect_main.h"
 #include "tools/effect_session.h"
 #include "tools/param_identifiers.h"
 #include "tools/text_folding.h"
@@ -28,7 +29,7 @@ std::vector<std::string> SplitChoices(const char* choices) {
 }  // namespace
 
 EffectCatalog::EffectCatalog() {
-    host::EffectHost effect(host::HostApp::AfterEffects);
+    host::EffectHost effect(host::HostApp::AfterEffects, &EffectMain);
     if (const PF_Err err = effect.About()) throw ToolError("the effect failed to describe itself: error " + DescribeEffectError(err));
     const auto& message = effect.out_data().return_msg;
     about_.assign(message, strnlen(message, sizeof message));
@@ -36,7 +37,7 @@ EffectCatalog::EffectCatalog() {
 
     host::ParameterRecords& params = effect.params();
     for (int i = 0; i < PARAM_COUNT; ++i) records_[static_cast<std::size_t>(i)] = params[i];
-    presetNames_ = SplitChoices(params[PRESET].u.pd.namesptr);
+    presetNames_ = SplitChoices(params[PRESET].u.pd.u.namesptr);
 
     // Each preset on a fresh copy of the registered records, change flags
     // cleared as a host clears them, so the flags show what it wrote.

@@ -1,5 +1,6 @@
 #include "tools/effect_session.h"
 
+#include "plugin/effect_main.h"
 #include "tools/tool_error.h"
 
 #include <cstring>
@@ -19,7 +20,7 @@ std::string DescribeEffectError(PF_Err err) {
 }
 
 EffectSession::EffectSession(const EffectSettings& settings)
-    : kind_(settings.kind), host_(host::HostAppFor(settings.kind)) {
+    : kind_(settings.kind), host_(host::HostAppFor(settings.kind), &EffectMain) {
     if (const PF_Err err = host_.Start()) {
         throw ToolError("the effect failed to start: error " + DescribeEffectError(err));
     }

@@ -8,9 +8,9 @@
 //
 // Every failed check is printed; the exit code is 0 only if none failed.
 #include "host/pipl_reader.h"
-#include "host/windows/check_log.h"
-#include "host/windows/effect_commands.h"
-#include "host/windows/registration_checks.h"
+#include "host/checks/check_log.h"
+#include "host/checks/effect_commands.h"
+#include "host/checks/registration_checks.h"
 #include "plugin/host_api.h"
 
 #include <windows.h>
@@ -66,7 +66,7 @@ std::string Join(const std::vector<std::string>& items) {
 
 // One PiPL, id 16000, in English (United States) only, of 286 bytes, and the
 // identity it describes.
-void CheckPiplResource(HMODULE module, winhost::CheckLog& log) {
+void CheckPiplResource(HMODULE module, host_checks::CheckLog& log) {
     log.Step("PiPL resource");
     std::vector<std::string> names;
     EnumResourceNamesA(module, kPiplType, &CollectName, reinterpret_cast<LONG_PTR>(&names));
@@ -89,11 +89,11 @@ void CheckPiplResource(HMODULE module, winhost::CheckLog& log) {
 
     const auto identity = host::DecodePiplIdentity(static_cast<const std::uint8_t*>(bytes), size);
     if (!log.Check(static_cast<bool>(identity), "PiPL resource: " + identity.error)) return;
-    winhost::CheckPiplIdentity(*identity.value, log);
+    host_checks::CheckPiplIdentity(*identity.value, log);
 }
 
 int Run(const std::string& pluginPath, const std::string& outputDirectory) {
-    winhost::CheckLog log;
+    host_checks::CheckLog log;
     std::error_code error;
     std::filesystem::create_directories(outputDirectory, error);
     if (error) {
@@ -110,13 +110,13 @@ int Run(const std::string& pluginPath, const std::string& outputDirectory) {
     log.Step("PluginDataEntryFunction2");
     const auto registration = Lookup<PF_PluginDataEntryFunc2>(module, "PluginDataEntryFunction2");
     if (log.Check(registration != nullptr, "GetProcAddress(PluginDataEntryFunction2): " + LastErrorText())) {
-        winhost::CheckRegistration(registration, log);
+        host_checks::CheckRegistration(registration, log);
     }
 
     log.Step("EffectMain");
     const auto effectMain = Lookup<PF_EffectMainFunc>(module, "EffectMain");
     if (log.Check(effectMain != nullptr, "GetProcAddress(EffectMain): " + LastErrorText())) {
-        winhost::RunEffectCommands(effectMain, outputDirectory, log);
+        host_checks::RunEffectCommands(effectMain, outputDirectory, log);
     }
 
     log.Check(FreeLibrary(module) != 0, "FreeLibrary: " + LastErrorText());

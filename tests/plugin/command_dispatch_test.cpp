@@ -28,7 +28,7 @@ std::vector<unsigned char> RecordBytes(host::ParameterRecords& records) {
 
 TEST(CommandDispatch, UnhandledSelectorsReturnZeroAndTouchNothing) {
     for (const HostApp app : {HostApp::AfterEffects, HostApp::PremierePro}) {
-        EffectHost host(app);
+        EffectHost host(app, &EffectMain);
         ASSERT_EQ(host.Start(), PF_Err_NONE);
         FrameBuffer input(PixelFormatKind::BGRA8, plugin_tests::SmallShape());
         FrameBuffer output(PixelFormatKind::BGRA8, plugin_tests::SmallShape());
@@ -55,7 +55,7 @@ TEST(CommandDispatch, UnhandledSelectorsReturnZeroAndTouchNothing) {
 }
 
 TEST(CommandDispatch, AboutWritesItsTextAndZeroByteOnly) {
-    EffectHost host(HostApp::AfterEffects);
+    EffectHost host(HostApp::AfterEffects, &EffectMain);
     plugin_tests::FillWithPattern(host.out_data());
     PF_OutData expected = host.out_data();
     constexpr char kAbout[] = "Vornel Plugin v0.1 (Pelmar) - the look of analog videotape on a CRT television set.";
@@ -66,7 +66,7 @@ TEST(CommandDispatch, AboutWritesItsTextAndZeroByteOnly) {
 }
 
 TEST(CommandDispatch, ChangeOfAnythingButThePopupChangesNothing) {
-    EffectHost host(HostApp::AfterEffects);
+    EffectHost host(HostApp::AfterEffects, &EffectMain);
     ASSERT_EQ(host.Start(), PF_Err_NONE);
     host.params().SetPopup(7);
     host.params().SetSlider(SATURATION, 150.0);
@@ -101,7 +101,7 @@ TEST(CommandDispatch, AfterEffectsChoosesByTheOutputsDeepFlag) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EffectHost host(HostApp::AfterEffects);
+        EffectHost host(HostApp::AfterEffects, &EffectMain);
         ASSERT_EQ(host.Start(), PF_Err_NONE);
         FrameBuffer input(c.kind, plugin_tests::SmallShape());
         input.FillPattern(5);
@@ -140,7 +140,7 @@ TEST(CommandDispatch, PremiereProChoosesByTheReportedFormats) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EffectHost host(HostApp::PremierePro);
+        EffectHost host(HostApp::PremierePro, &EffectMain);
         ASSERT_EQ(host.Start(), PF_Err_NONE);
         FrameBuffer input(c.inputKind, plugin_tests::SmallShape());
         input.FillPattern(9);
@@ -172,7 +172,7 @@ TEST(CommandDispatch, PremiereProChoosesByTheReportedFormats) {
 // A host that leaves out a record the command needs gets an error, not a
 // crash.
 TEST(CommandDispatch, MissingRecordsAreRefused) {
-    EffectHost host(HostApp::AfterEffects);
+    EffectHost host(HostApp::AfterEffects, &EffectMain);
     ASSERT_EQ(host.Start(), PF_Err_NONE);
     FrameBuffer output(PixelFormatKind::ARGB8, plugin_tests::SmallShape());
     PF_InData* in = &host.session().in_data();

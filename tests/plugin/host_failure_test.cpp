@@ -71,7 +71,7 @@ TEST(HostFailure, GlobalSetupInPremierePro) {
     };
     for (const GlobalSetupCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EffectHost host(HostApp::PremierePro);
+        EffectHost host(HostApp::PremierePro, &EffectMain);
         c.plan(host);
         plugin_tests::FillWithPattern(host.out_data());
         PF_OutData expected = host.out_data();
@@ -95,7 +95,7 @@ TEST(HostFailure, GlobalSetupInPremierePro) {
 TEST(HostFailure, FailedReleaseIsSwallowed) {
     for (const bool throws : {false, true}) {
         SCOPED_TRACE(throws ? "throws" : "returns an error");
-        EffectHost host(HostApp::PremierePro);
+        EffectHost host(HostApp::PremierePro, &EffectMain);
         if (throws) {
             host.suites().ThrowFromCallAt(SuiteFunction::ReleaseSuite, 0, ThrowKind::Other);
         } else {
@@ -150,7 +150,7 @@ TEST(HostFailure, Render) {
         SCOPED_TRACE(c.what);
         const PixelFormatKind kind =
             c.app == HostApp::PremierePro ? PixelFormatKind::BGRA8 : PixelFormatKind::ARGB8;
-        EffectHost host(c.app);
+        EffectHost host(c.app, &EffectMain);
         ASSERT_EQ(host.Start(), PF_Err_NONE);
         host.suites().ClearRecord();
         c.plan(host);
@@ -175,7 +175,7 @@ TEST(HostFailure, Render) {
 // The about command and parameter setup acquire no suite, so only their own
 // paths can fail; parameter setup is covered with the parameters.
 TEST(HostFailure, NoSuiteIsNeededOutsideGlobalSetupAndPremiereRenders) {
-    EffectHost host(HostApp::PremierePro);
+    EffectHost host(HostApp::PremierePro, &EffectMain);
     host.RemoveBasicSuite();
     EXPECT_EQ(host.About(), PF_Err_NONE);
     EXPECT_EQ(host.SetupParameters(), PF_Err_NONE);

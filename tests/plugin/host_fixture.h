@@ -3,6 +3,7 @@
 
 #include "host/effect_host.h"
 #include "host/frame_buffer.h"
+#include "plugin/effect_main.h"
 #include "plugin/host_api.h"
 #include "render/pixel_format_info.h"
 #include "render/render_frame.h"

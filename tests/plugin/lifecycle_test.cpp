@@ -30,7 +30,7 @@ TEST(Lifecycle, EveryCommandInEachPixelFormat) {
         SCOPED_TRACE(KindName(kind));
         const HostApp app = host::HostAppFor(kind);
         const bool premiere = app == HostApp::PremierePro;
-        EffectHost host(app);
+        EffectHost host(app, &EffectMain);
         PF_OutData& out = host.out_data();
 
         ASSERT_EQ(host.About(), PF_Err_NONE);
@@ -96,7 +96,7 @@ TEST(Lifecycle, EveryCommandInEachPixelFormat) {
         EXPECT_EQ(output.PixelBytes(), expected.PixelBytes());
 
         // The preset's values reached the render: the defaults look different.
-        EffectHost plain(app);
+        EffectHost plain(app, &EffectMain);
         ASSERT_EQ(plain.Start(), PF_Err_NONE);
         plain.session().SetTime(48, 2, 24);
         FrameBuffer plainOutput(kind, plugin_tests::SmallShape());
@@ -113,7 +113,7 @@ TEST(Lifecycle, EveryCommandInEachPixelFormat) {
 // A render twice from the same records is the same frame, and a slider the
 // user edits after a preset keeps its value into the render.
 TEST(Lifecycle, EditedSliderFeedsTheRenderAndRepeatsExactly) {
-    EffectHost host(HostApp::PremierePro);
+    EffectHost host(HostApp::PremierePro, &EffectMain);
     ASSERT_EQ(host.Start(), PF_Err_NONE);
     ASSERT_EQ(host.ChoosePreset(4), PF_Err_NONE);
     host.params().SetSlider(AMOUNT, 0.0);

@@ -96,7 +96,7 @@ PF_ParamDef ExpectedRecord(int index) {
 }
 
 TEST(ParameterSetup, RegistersFortyParametersAsTheHostShowsThem) {
-    EffectHost host(HostApp::AfterEffects);
+    EffectHost host(HostApp::AfterEffects, &EffectMain);
     plugin_tests::FillWithPattern(host.out_data());
     PF_OutData expectedOut = host.out_data();
     expectedOut.num_params = 40;
@@ -110,12 +110,12 @@ TEST(ParameterSetup, RegistersFortyParametersAsTheHostShowsThem) {
         PF_ParamDef actual = host.session().addedParams()[static_cast<std::size_t>(index - 1)];
         const PF_ParamDef expected = ExpectedRecord(index);
         if (actual.param_type == PF_Param_POPUP) {
-            ASSERT_NE(actual.u.pd.namesptr, nullptr);
-            EXPECT_STREQ(actual.u.pd.namesptr,
+            ASSERT_NE(actual.u.pd.u.namesptr, nullptr);
+            EXPECT_STREQ(actual.u.pd.u.namesptr,
                          "VHS clasico|VHS limpio|Televisor CRT|Cinta danada|Verde analogico|Magenta|"
                          "Blanco y negro|Cine calido");
-            EXPECT_EQ(std::strlen(actual.u.pd.namesptr), 100u);
-            actual.u.pd.namesptr = nullptr;
+            EXPECT_EQ(std::strlen(actual.u.pd.u.namesptr), 100u);
+            actual.u.pd.u.namesptr = nullptr;
         }
         if (actual.param_type == kStart) ++groups;
         EXPECT_EQ(plugin_tests::BytesOf(actual), plugin_tests::BytesOf(expected)) << actual.name;
@@ -145,7 +145,7 @@ TEST(ParameterSetup, RefusedParameterEndsTheSetup) {
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EffectHost host(HostApp::PremierePro);
+        EffectHost host(HostApp::PremierePro, &EffectMain);
         if (c.throws) {
             host.session().ThrowFromAddParamAt(c.call, c.kind, c.result);
         } else {

@@ -76,7 +76,7 @@ TEST(Preset, EachChoiceWritesItsColumnFlagsEveryRowAndAsksForARender) {
                               {0, 0}, {9, 0}, {-1, 0}, {INT_MIN, 0}, {INT_MAX, 0}};
     for (const Choice& choice : choices) {
         SCOPED_TRACE(choice.popup);
-        EffectHost host(HostApp::AfterEffects);
+        EffectHost host(HostApp::AfterEffects, &EffectMain);
         ASSERT_EQ(host.Start(), PF_Err_NONE);
         host::ParameterRecords& params = host.params();
         Scramble(params);
@@ -102,7 +102,7 @@ TEST(Preset, EachChoiceWritesItsColumnFlagsEveryRowAndAsksForARender) {
 }
 
 TEST(Preset, BlackAndWhiteThenClassicRestoresDefaultsButNotTheAmount) {
-    EffectHost host(HostApp::PremierePro);
+    EffectHost host(HostApp::PremierePro, &EffectMain);
     ASSERT_EQ(host.Start(), PF_Err_NONE);
     const host::ParameterRecords defaults = host.params();
     host.params().SetSlider(AMOUNT, 40.0);

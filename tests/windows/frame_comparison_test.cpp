@@ -1,8 +1,8 @@
-// The Windows build must render the same pictures as the native build. Both
-// ran the same commands on the same test frame (the Windows test host under
-// Wine, the native host directly); here their frames are compared channel by
-// channel, for the default look and the "Cinta danada" preset in all four
-// pixel layouts.
+// The Windows build must render the same pictures as the native build. Each
+// test host ran the same commands on the same test frame against both (under
+// Wine against VornelPlugin.aex, directly against the linked effect); here
+// their frames are compared channel by channel, for the default look and the
+// "Cinta danada" preset in all four pixel layouts.
 //
 // The arithmetic is the same single-precision code in both builds, but sine,
 // cosine and the exponentials come from different math libraries (glibc here,
@@ -16,8 +16,8 @@
 // real disagreement, such as a different constant, order of operations or
 // rounding, moves values by more or in far more places, so at most 0.1 % of the
 // channels may differ at all.
-#include "host/windows/effect_commands.h"
-#include "host/windows/frame_file.h"
+#include "host/checks/effect_commands.h"
+#include "host/checks/frame_file.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,7 +47,7 @@ Tolerance ToleranceFor(PixelFormatKind kind) {
     return {0.0, 0.0};
 }
 
-double Channel(const winhost::FrameFile& frame, std::size_t channel) {
+double Channel(const host_checks::FrameFile& frame, std::size_t channel) {
     const std::uint8_t* p = frame.pixels.data();
     switch (frame.kind) {
         case PixelFormatKind::ARGB8:
@@ -61,13 +62,17 @@ double Channel(const winhost::FrameFile& frame, std::size_t channel) {
     return 0.0;
 }
 
+// Which test host rendered the frames: each writes its own directory, the
+// Windows run under "<host>windows" and the native run under "<host>native".
 struct FrameCase {
+    const char* host;  // "" for the command-sequence host, "raw-" for the raw layout host
     const char* look;
     PixelFormatKind kind;
 };
 
 std::string CaseName(const testing::TestParamInfo<FrameCase>& info) {
-    std::string name = std::string(info.param.look) + "_" + winhost::KindName(info.param.kind);
+    std::string name = std::string(info.param.host[0] ? "raw_layout_" : "") + info.param.look + "_" +
+                       host_checks::KindName(info.param.kind);
     for (char& c : name) {
         if (c == '-') c = '_';
     }
@@ -78,11 +83,12 @@ class WindowsAndNativeFrames : public testing::TestWithParam<FrameCase> {};
 
 TEST_P(WindowsAndNativeFrames, AgreeWithinTheMathLibraryTolerance) {
     const FrameCase& frameCase = GetParam();
-    const std::string name = winhost::FrameFileName(frameCase.look, winhost::KindName(frameCase.kind));
+    const std::string name = host_checks::FrameFileName(frameCase.look, host_checks::KindName(frameCase.kind));
     std::string error;
-    const auto windows = winhost::ReadFrameFile(std::string(VORNEL_WINDOWS_FRAMES) + "/" + name, error);
+    const std::string frames = std::string(VORNEL_FRAMES) + "/" + frameCase.host;
+    const auto windows = host_checks::ReadFrameFile(frames + "windows/" + name, error);
     ASSERT_TRUE(windows) << error;
-    const auto native = winhost::ReadFrameFile(std::string(VORNEL_NATIVE_FRAMES) + "/" + name, error);
+    const auto native = host_checks::ReadFrameFile(frames + "native/" + name, error);
     ASSERT_TRUE(native) << error;
     ASSERT_EQ(windows->kind, frameCase.kind);
     ASSERT_EQ(native->kind, frameCase.kind);
@@ -115,16 +121,19 @@ TEST_P(WindowsAndNativeFrames, AgreeWithinTheMathLibraryTolerance) {
     EXPECT_LE(static_cast<double>(differing), tolerance.channelShare * static_cast<double>(channels)) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothLooks, WindowsAndNativeFrames,
-    testing::Values(FrameCase{winhost::kDefaultLookName, PixelFormatKind::ARGB8},
-                    FrameCase{winhost::kDefaultLookName, PixelFormatKind::ARGB16},
-                    FrameCase{winhost::kDefaultLookName, PixelFormatKind::BGRA8},
-                    FrameCase{winhost::kDefaultLookName, PixelFormatKind::BGRA32F},
-                    FrameCase{winhost::kCintaDanadaLookName, PixelFormatKind::ARGB8},
-                    FrameCase{winhost::kCintaDanadaLookName, PixelFormatKind::ARGB16},
-                    FrameCase{winhost::kCintaDanadaLookName, PixelFormatKind::BGRA8},
-                    FrameCase{winhost::kCintaDanadaLookName, PixelFormatKind::BGRA32F}),
-    CaseName);
+std::vector<FrameCase> AllCases() {
+    std::vector<FrameCase> cases;
+    for (const char* hostPrefix : {"", "raw-"}) {
+        for (const char* look : {host_checks::kDefaultLookName, host_checks::kCintaDanadaLookName}) {
+            for (const PixelFormatKind kind : {PixelFormatKind::ARGB8, PixelFormatKind::ARGB16, PixelFormatKind::BGRA8,
+                                               PixelFormatKind::BGRA32F}) {
+                cases.push_back(FrameCase{hostPrefix, look, kind});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothHostsAndLooks, WindowsAndNativeFrames, testing::ValuesIn(AllCases()), CaseName);
 
 }  // namespace

@@ -3,9 +3,9 @@
 // with the same checks, and writes the same rendered frames.
 //
 //   vornel_native_host <output directory>
-#include "host/windows/check_log.h"
-#include "host/windows/effect_commands.h"
-#include "host/windows/registration_checks.h"
+#include "host/checks/check_log.h"
+#include "host/checks/effect_commands.h"
+#include "host/checks/registration_checks.h"
 #include "plugin/effect_main.h"
 #include "plugin/plugin_data_entry.h"
 
@@ -28,10 +28,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        winhost::CheckLog log;
+        host_checks::CheckLog log;
         log.Step("PluginDataEntryFunction2");
-        winhost::CheckRegistration(&PluginDataEntryFunction2, log);
-        winhost::RunEffectCommands(&EffectMain, outputDirectory, log);
+        host_checks::CheckRegistration(&PluginDataEntryFunction2, log);
+        host_checks::RunEffectCommands(&EffectMain, outputDirectory, log);
         if (log.failures() != 0) {
             std::fprintf(stderr, "%d check(s) failed\n", log.failures());
             return 1;

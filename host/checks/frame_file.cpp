@@ -1,4 +1,4 @@
-#include "host/windows/frame_file.h"
+#include "host/checks/frame_file.h"
 
 #include "render/pixel_format_info.h"
 
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <system_error>
 
-namespace winhost {
+namespace host_checks {
 
 namespace {
 
@@ -90,4 +90,4 @@ std::optional<FrameFile> ReadFrameFile(const std::string& path, std::string& err
     return frame;
 }
 
-}  // namespace winhost
+}  // namespace host_checks

@@ -1,23 +1,27 @@
-#include "host/windows/effect_commands.h"
+#include "host/checks/effect_commands.h"
 
+#include "host/checks/expected_effect.h"
+#include "host/checks/frame_file.h"
+#include "host/checks/test_frame.h"
+#include "host/effect_host.h"
 #include "host/frame_buffer.h"
-#include "host/host_session.h"
-#include "host/parameter_records.h"
-#include "host/windows/expected_effect.h"
-#include "host/windows/frame_file.h"
-#include "host/windows/pixel_format_suite_host.h"
-#include "host/windows/test_frame.h"
 #include "plugin/param_index.h"
 
 #include <array>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <vector>
 
-namespace winhost {
+namespace host_checks {
 
 namespace {
+
+using host::EffectHost;
+using host::HostApp;
+using host::SuiteEvent;
+using host::SuiteFunction;
 
 // Every byte of a PF_OutData before a command, so untouched fields show.
 constexpr unsigned char kOutDataPattern = 0x5A;
@@ -26,12 +30,6 @@ constexpr int kAbortRow = 10;
 
 constexpr std::array<PixelFormatKind, 2> kAfterEffectsKinds{PixelFormatKind::ARGB8, PixelFormatKind::ARGB16};
 constexpr std::array<PixelFormatKind, 2> kPremiereKinds{PixelFormatKind::BGRA8, PixelFormatKind::BGRA32F};
-
-PF_OutData PatternedOutData() {
-    PF_OutData out;
-    std::memset(&out, kOutDataPattern, sizeof out);
-    return out;
-}
 
 A_long PatternLong() {
     A_long value;
@@ -47,51 +45,61 @@ std::size_t TextLength(const char (&field)[N]) {
     return length;
 }
 
-PrPixelFormat PremiereFormat(PixelFormatKind kind) {
-    return kind == PixelFormatKind::BGRA32F ? PrPixelFormat_BGRA_4444_32f : PrPixelFormat_BGRA_4444_8u;
-}
-
-std::string SuiteCallText(const SuiteCall& call) {
-    switch (call.what) {
-        case SuiteCall::What::Acquire: return "AcquireSuite(\"" + call.suiteName + "\", " + std::to_string(call.version) + ")";
-        case SuiteCall::What::Release: return "ReleaseSuite(\"" + call.suiteName + "\", " + std::to_string(call.version) + ")";
-        case SuiteCall::What::ClearFormats: return "ClearSupportedPixelFormats";
-        case SuiteCall::What::AddFormat: return "AddSupportedPixelFormat(" + CheckLog::Hex(call.format) + ")";
-        case SuiteCall::What::GetFormat: return "GetPixelFormat(" + CheckLog::Text(static_cast<const void*>(call.world)) + ")";
+std::string SuiteEventText(const SuiteEvent& event) {
+    const std::string suite = "(\"" + event.suiteName + "\", " + std::to_string(event.version) + ")";
+    switch (event.function) {
+        case SuiteFunction::AcquireSuite: return "AcquireSuite" + suite;
+        case SuiteFunction::ReleaseSuite: return "ReleaseSuite" + suite;
+        case SuiteFunction::ClearSupportedPixelFormats: return "ClearSupportedPixelFormats";
+        case SuiteFunction::AddSupportedPixelFormat: return "AddSupportedPixelFormat(" + CheckLog::Hex(event.format) + ")";
+        case SuiteFunction::GetPixelFormat: return "GetPixelFormat(" + CheckLog::Text(event.pixels) + ")";
     }
     return "?";
 }
 
-std::string SuiteCallsText(const std::vector<SuiteCall>& calls) {
+std::string SuiteEventsText(const std::vector<SuiteEvent>& events) {
     std::string text;
-    for (const SuiteCall& call : calls) text += (text.empty() ? "" : ", ") + SuiteCallText(call);
+    for (const SuiteEvent& event : events) text += (text.empty() ? "" : ", ") + SuiteEventText(event);
     return text.empty() ? "no calls" : text;
 }
 
-SuiteCall Acquire() {
-    SuiteCall call{SuiteCall::What::Acquire};
-    call.suiteName = kPFPixelFormatSuite;
-    call.version = kPFPixelFormatSuiteVersion1;
-    return call;
+SuiteEvent Acquire() {
+    return SuiteEvent{SuiteFunction::AcquireSuite, kPFPixelFormatSuite, kPFPixelFormatSuiteVersion1};
 }
 
-SuiteCall Release() {
-    SuiteCall call = Acquire();
-    call.what = SuiteCall::What::Release;
-    return call;
+SuiteEvent Release() {
+    return SuiteEvent{SuiteFunction::ReleaseSuite, kPFPixelFormatSuite, kPFPixelFormatSuiteVersion1};
 }
 
-bool SameCall(const SuiteCall& a, const SuiteCall& b) {
-    return a.what == b.what && a.suiteName == b.suiteName && a.version == b.version &&
-           a.effectRef == b.effectRef && a.format == b.format && a.world == b.world;
+SuiteEvent Declare(SuiteFunction function, PF_ProgPtr effectRef, PrPixelFormat format = 0) {
+    SuiteEvent event{function, {}};
+    event.effectRef = effectRef;
+    event.format = format;
+    return event;
+}
+
+SuiteEvent FormatOf(const host::FrameBuffer& frame, PixelFormatKind kind) {
+    SuiteEvent event{SuiteFunction::GetPixelFormat, {}};
+    event.pixels = frame.layer().data;
+    event.format = host::PremiereFormatOf(kind);
+    return event;
+}
+
+bool SameEvent(const SuiteEvent& a, const SuiteEvent& b) {
+    return a.function == b.function && a.suiteName == b.suiteName && a.version == b.version &&
+           a.effectRef == b.effectRef && a.format == b.format && a.pixels == b.pixels && a.result == b.result;
 }
 
 // One host application with its effect instance: After Effects or Premiere Pro.
 struct Application {
+    Application(const std::string& applicationName, HostApp hostApp, PF_EffectMainFunc effectMain)
+        : name(applicationName), host(hostApp, effectMain) {
+        host.session().SetTime(kRenderTime, kRenderTimeStep, kRenderTimeScale);
+    }
+    bool premiere() const { return host.app() == HostApp::PremierePro; }
+
     std::string name;
-    bool premiere = false;
-    host::HostSession session;
-    std::unique_ptr<host::ParameterRecords> params;
+    EffectHost host;
 };
 
 // Stored frames of one look, by layout, for comparing layouts with each other.
@@ -105,53 +113,46 @@ public:
     void Run();
 
 private:
-    PF_Err Send(Application& app, PF_Cmd cmd, PF_OutData& out, PF_ParamDef** params = nullptr,
-                PF_LayerDef* output = nullptr, void* extra = nullptr) {
-        return effectMain_(cmd, &app.session.in_data(), &out, params, output, extra);
+    // The record a command fills, patterned first so untouched fields show.
+    static PF_OutData& PatternedOutData(Application& app) {
+        std::memset(&app.host.out_data(), kOutDataPattern, sizeof(PF_OutData));
+        return app.host.out_data();
     }
 
-    void StartApplication(Application& app, const std::string& name, bool premiere);
     void About(Application& app);
     void GlobalSetup(Application& app);
     void GlobalSetupWithoutBasicSuite();
-    void ParamsSetup(Application& app);
+    bool ParamsSetup(Application& app);
     void CheckAddedParameters(Application& app);
     void ChangePreset(Application& app);
     void Render(Application& app, PixelFormatKind kind, const std::string& look, RenderedFrames& frames);
     void RenderMismatchedFormats(Application& app);
     void RenderAborted(Application& app);
     void CompareLayouts(const RenderedFrames& frames, const std::string& look);
-    void ExpectSuiteCalls(const std::vector<SuiteCall>& expected, const std::string& what);
+    void ExpectSuiteCalls(Application& app, const std::vector<SuiteEvent>& expected, const std::string& what);
 
     PF_EffectMainFunc effectMain_;
     std::string outputDirectory_;
     CheckLog& log_;
-    PixelFormatSuiteHost suites_;
 };
 
-void EffectCommands::StartApplication(Application& app, const std::string& name, bool premiere) {
-    app.name = name;
-    app.premiere = premiere;
-    PF_InData& in = app.session.in_data();
-    in.appl_id = premiere ? PF_ApplId_PREMIERE : host::kApplIdAfterEffects;
-    // After Effects has a basic suite too; the effect must not use it there.
-    in.pica_basicP = suites_.basicSuite();
-    app.session.SetTime(kRenderTime, kRenderTimeStep, kRenderTimeScale);
-}
-
-void EffectCommands::ExpectSuiteCalls(const std::vector<SuiteCall>& expected, const std::string& what) {
-    const std::vector<SuiteCall>& actual = suites_.calls();
+void EffectCommands::ExpectSuiteCalls(Application& app, const std::vector<SuiteEvent>& expected,
+                                      const std::string& what) {
+    host::BasicSuiteStandIn& suites = app.host.suites();
+    const std::vector<SuiteEvent>& actual = suites.events();
     bool same = actual.size() == expected.size();
-    for (std::size_t i = 0; same && i < expected.size(); ++i) same = SameCall(actual[i], expected[i]);
-    log_.Check(same, what + ": suite calls were " + SuiteCallsText(actual) + "; expected " + SuiteCallsText(expected));
-    log_.Equal(suites_.held(), 0, what + ": suites still held");
-    suites_.ClearCalls();
+    for (std::size_t i = 0; same && i < expected.size(); ++i) same = SameEvent(actual[i], expected[i]);
+    log_.Check(same, what + ": suite calls were " + SuiteEventsText(actual) + "; expected " + SuiteEventsText(expected));
+    log_.Equal(suites.held(), 0, what + ": suites still held");
+    log_.Equal(suites.unexpectedCalls(), 0, what + ": calls of suite functions the effect must not use");
+    log_.Equal(app.host.session().unexpectedCalls(), 0, what + ": calls of interaction callbacks the effect must not use");
+    suites.ClearRecord();
 }
 
 void EffectCommands::About(Application& app) {
     log_.Step("about");
-    PF_OutData out = PatternedOutData();
-    const PF_Err err = Send(app, PF_Cmd_ABOUT, out);
+    PF_OutData& out = PatternedOutData(app);
+    const PF_Err err = app.host.About();
     log_.Equal(err, PF_Err_NONE, "about: result");
     const std::size_t length = TextLength(out.return_msg);
     log_.Equal(length, kAboutTextLength, "about: length of the text in return_msg");
@@ -163,32 +164,29 @@ void EffectCommands::About(Application& app) {
     log_.Check(out.my_version == static_cast<A_u_long>(PatternLong()) && out.out_flags == PatternLong() &&
                    out.num_params == PatternLong() && out.out_flags2 == PatternLong(),
                "about: a field other than return_msg was written");
-    ExpectSuiteCalls({}, "about");
+    ExpectSuiteCalls(app, {}, "about");
 }
 
 void EffectCommands::GlobalSetup(Application& app) {
     const std::string at = "global setup as " + app.name;
     log_.Step(at);
-    PF_OutData out = PatternedOutData();
-    const PF_Err err = Send(app, PF_Cmd_GLOBAL_SETUP, out);
+    PF_OutData& out = PatternedOutData(app);
+    const PF_Err err = app.host.GlobalSetup();
     log_.Equal(err, PF_Err_NONE, at + ": result");
     log_.Equal(CheckLog::Hex(out.my_version), CheckLog::Hex(kIdentity.effectVersion), at + ": my_version");
     log_.Equal(CheckLog::Hex(static_cast<A_u_long>(out.out_flags)), CheckLog::Hex(kIdentity.outFlags), at + ": out_flags");
     log_.Equal(CheckLog::Hex(static_cast<A_u_long>(out.out_flags2)), CheckLog::Hex(kIdentity.outFlags2), at + ": out_flags2");
-    if (!app.premiere) {
-        ExpectSuiteCalls({}, at);
+    if (!app.premiere()) {
+        ExpectSuiteCalls(app, {}, at);
         return;
     }
     // A clear, then 32-bit float before 8-bit, within one acquisition.
-    const PF_ProgPtr ref = app.session.in_data().effect_ref;
-    SuiteCall clear{SuiteCall::What::ClearFormats};
-    clear.effectRef = ref;
-    SuiteCall addFloat{SuiteCall::What::AddFormat};
-    addFloat.effectRef = ref;
-    addFloat.format = PrPixelFormat_BGRA_4444_32f;
-    SuiteCall add8 = addFloat;
-    add8.format = PrPixelFormat_BGRA_4444_8u;
-    ExpectSuiteCalls({Acquire(), clear, addFloat, add8, Release()}, at);
+    const PF_ProgPtr ref = app.host.session().in_data().effect_ref;
+    ExpectSuiteCalls(app,
+                     {Acquire(), Declare(SuiteFunction::ClearSupportedPixelFormats, ref),
+                      Declare(SuiteFunction::AddSupportedPixelFormat, ref, PrPixelFormat_BGRA_4444_32f),
+                      Declare(SuiteFunction::AddSupportedPixelFormat, ref, PrPixelFormat_BGRA_4444_8u), Release()},
+                     at);
 }
 
 void EffectCommands::GlobalSetupWithoutBasicSuite() {
@@ -196,33 +194,35 @@ void EffectCommands::GlobalSetupWithoutBasicSuite() {
     // effect must say so with 515 rather than let anything escape.
     const std::string at = "global setup as Premiere Pro without a basic suite";
     log_.Step(at);
-    Application app;
-    StartApplication(app, "Premiere Pro", true);
-    app.session.in_data().pica_basicP = nullptr;
-    PF_OutData out = PatternedOutData();
-    const PF_Err err = Send(app, PF_Cmd_GLOBAL_SETUP, out);
+    Application app("Premiere Pro", HostApp::PremierePro, effectMain_);
+    app.host.RemoveBasicSuite();
+    PF_OutData& out = PatternedOutData(app);
+    const PF_Err err = app.host.GlobalSetup();
     log_.Equal(err, PF_Err_INVALID_CALLBACK, at + ": result");
     log_.Equal(CheckLog::Hex(out.my_version), CheckLog::Hex(kIdentity.effectVersion), at + ": my_version");
-    ExpectSuiteCalls({}, at);
+    ExpectSuiteCalls(app, {}, at);
 }
 
-void EffectCommands::ParamsSetup(Application& app) {
+bool EffectCommands::ParamsSetup(Application& app) {
     const std::string at = "parameter setup in " + app.name;
     log_.Step(at);
-    PF_OutData out = PatternedOutData();
-    const PF_Err err = Send(app, PF_Cmd_PARAMS_SETUP, out);
+    PF_OutData& out = PatternedOutData(app);
+    PF_Err err = PF_Err_NONE;
+    try {
+        err = app.host.SetupParameters();
+    } catch (const std::exception& e) {
+        log_.Fail(at + ": " + e.what());
+    }
     log_.Equal(err, PF_Err_NONE, at + ": result");
     log_.Equal(out.num_params, kParameterCount, at + ": num_params");
-    log_.Equal(app.session.addParamCalls(), static_cast<int>(kAddedParameters), at + ": add_param calls");
-    ExpectSuiteCalls({}, at);
+    log_.Equal(app.host.session().addParamCalls(), static_cast<int>(kAddedParameters), at + ": add_param calls");
+    ExpectSuiteCalls(app, {}, at);
     CheckAddedParameters(app);
-    if (app.session.addedParams().size() == kAddedParameters) {
-        app.params = std::make_unique<host::ParameterRecords>(app.session.addedParams());
-    }
+    return app.host.hasParameters();
 }
 
 void EffectCommands::CheckAddedParameters(Application& app) {
-    const std::vector<PF_ParamDef>& added = app.session.addedParams();
+    const std::vector<PF_ParamDef>& added = app.host.session().addedParams();
     for (std::size_t i = 0; i < added.size() && i < kParameters.size(); ++i) {
         const PF_ParamDef& def = added[i];
         const ExpectedParameter& expected = kParameters[i];
@@ -238,7 +238,7 @@ void EffectCommands::CheckAddedParameters(Application& app) {
             log_.Equal(pd.value, A_long{1}, at + ": value");
             log_.Equal(int{pd.num_choices}, 8, at + ": num_choices");
             log_.Equal(int{pd.dephault}, 1, at + ": default");
-            log_.Equal(std::string(pd.namesptr ? pd.namesptr : "(null)"), std::string(kPresetChoicesText), at + ": choices");
+            log_.Equal(std::string(pd.u.namesptr ? pd.u.namesptr : "(null)"), std::string(kPresetChoicesText), at + ": choices");
         } else if (expected.type == PF_Param_FLOAT_SLIDER) {
             const PF_FloatSliderDef& fs = def.u.fs_d;
             log_.Equal(fs.value, static_cast<double>(expected.dephault), at + ": value");
@@ -256,15 +256,14 @@ void EffectCommands::CheckAddedParameters(Application& app) {
 void EffectCommands::ChangePreset(Application& app) {
     const std::string at = app.name + ": preset change to \"Cinta danada\"";
     log_.Step(at);
-    host::ParameterRecords& params = *app.params;
+    host::ParameterRecords& params = app.host.params();
     params.SetPopup(kCintaDanada);
     for (int i = 0; i < PARAM_COUNT; ++i) params[i].uu.change_flags = 0;
     const double amountBefore = params[AMOUNT].u.fs_d.value;
 
-    PF_OutData out = PatternedOutData();
+    PF_OutData& out = PatternedOutData(app);
     out.out_flags = static_cast<A_long>(kIdentity.outFlags);
-    PF_UserChangedParamExtra extra{PRESET};
-    const PF_Err err = Send(app, PF_Cmd_USER_CHANGED_PARAM, out, params.list(), nullptr, &extra);
+    const PF_Err err = app.host.ChangeParameter(PRESET);
     log_.Equal(err, PF_Err_NONE, at + ": result");
     log_.Equal(CheckLog::Hex(static_cast<A_u_long>(out.out_flags)),
                CheckLog::Hex(kIdentity.outFlags | PF_OutFlag_FORCE_RERENDER), at + ": out_flags");
@@ -283,36 +282,27 @@ void EffectCommands::ChangePreset(Application& app) {
     }
     log_.Equal(params[AMOUNT].u.fs_d.value, amountBefore, at + ": effect amount");
     log_.Equal(params[PRESET].u.pd.value, kCintaDanada, at + ": popup value");
-    ExpectSuiteCalls({}, at);
+    ExpectSuiteCalls(app, {}, at);
 }
 
 void EffectCommands::Render(Application& app, PixelFormatKind kind, const std::string& look, RenderedFrames& frames) {
     const std::string at = app.name + ": render of the " + look + " look in " + KindName(kind);
     log_.Step(at);
-    host::ParameterRecords& params = *app.params;
     // Padded input rows and a bottom-up output, as hosts may hand them over.
     host::FrameBuffer input(kind, host::FrameShape{kTestFrameWidth, kTestFrameHeight, 12, false, 64});
     auto output = std::make_unique<host::FrameBuffer>(
         kind, host::FrameShape{kTestFrameWidth, kTestFrameHeight, 4, true, 64});
     DrawTestFrame(input);
-    params.SetInput(input.layer());
-    if (app.premiere) {
-        suites_.ClearWorldFormats();
-        suites_.SetWorldFormat(&output->layer(), PremiereFormat(kind));
-        suites_.SetWorldFormat(&params[INPUT].u.ld, PremiereFormat(kind));
-    }
-    PF_OutData out = PatternedOutData();
-    const PF_Err err = Send(app, PF_Cmd_RENDER, out, params.list(), &output->layer());
+    PatternedOutData(app);
+    const int pollsBefore = app.host.session().abortCalls();
+    const PF_Err err = app.host.Render(input, *output);
     log_.Equal(err, PF_Err_NONE, at + ": result");
+    log_.Equal(app.host.session().abortCalls() - pollsBefore, kTestFrameHeight, at + ": abort polls");
     log_.Check(output->OutsidePixelsUntouched(), at + ": bytes outside the output pixels were written");
-    if (app.premiere) {
-        SuiteCall outputFormat{SuiteCall::What::GetFormat};
-        outputFormat.world = &output->layer();
-        SuiteCall inputFormat{SuiteCall::What::GetFormat};
-        inputFormat.world = &params[INPUT].u.ld;
-        ExpectSuiteCalls({Acquire(), outputFormat, inputFormat, Release()}, at);
+    if (app.premiere()) {
+        ExpectSuiteCalls(app, {Acquire(), FormatOf(*output, kind), FormatOf(input, kind), Release()}, at);
     } else {
-        ExpectSuiteCalls({}, at);
+        ExpectSuiteCalls(app, {}, at);
     }
     const std::string path = outputDirectory_ + "/" + FrameFileName(look, KindName(kind));
     const std::string writeError = WriteFrameFile(path, *output);
@@ -323,47 +313,39 @@ void EffectCommands::Render(Application& app, PixelFormatKind kind, const std::s
 void EffectCommands::RenderMismatchedFormats(Application& app) {
     const std::string at = app.name + ": render with an 8-bit output and a 32-bit float input";
     log_.Step(at);
-    host::ParameterRecords& params = *app.params;
     host::FrameBuffer input(PixelFormatKind::BGRA32F, kTestFrameWidth, kTestFrameHeight);
     host::FrameBuffer output(PixelFormatKind::BGRA8, kTestFrameWidth, kTestFrameHeight);
     DrawTestFrame(input);
     output.FillPixelBytes(0x3C);
-    params.SetInput(input.layer());
-    suites_.ClearWorldFormats();
-    suites_.SetWorldFormat(&output.layer(), PrPixelFormat_BGRA_4444_8u);
-    suites_.SetWorldFormat(&params[INPUT].u.ld, PrPixelFormat_BGRA_4444_32f);
-    PF_OutData out = PatternedOutData();
-    const PF_Err err = Send(app, PF_Cmd_RENDER, out, params.list(), &output.layer());
+    const PF_Err err = app.host.Render(input, output);
     log_.Equal(err, PF_Err_BAD_CALLBACK_PARAM, at + ": result");
     const std::vector<std::uint8_t> bytes = output.PixelBytes();
     bool untouched = output.OutsidePixelsUntouched();
     for (const std::uint8_t byte : bytes) untouched = untouched && byte == 0x3C;
     log_.Check(untouched, at + ": the output was written");
-    log_.Equal(suites_.held(), 0, at + ": suites still held");
-    suites_.ClearCalls();
+    log_.Equal(app.host.suites().held(), 0, at + ": suites still held");
+    app.host.suites().ClearRecord();
 }
 
 void EffectCommands::RenderAborted(Application& app) {
     const std::string at = app.name + ": render stopped by the host at row " + std::to_string(kAbortRow);
     log_.Step(at);
-    host::ParameterRecords& params = *app.params;
     host::FrameBuffer input(PixelFormatKind::ARGB8, kTestFrameWidth, kTestFrameHeight);
     host::FrameBuffer output(PixelFormatKind::ARGB8, kTestFrameWidth, kTestFrameHeight);
     DrawTestFrame(input);
     output.FillPixelBytes(0x3C);
-    params.SetInput(input.layer());
     // The session counts polls from its start; stop at this render's row kAbortRow.
-    app.session.AbortFromCall(app.session.abortCalls() + kAbortRow, kAbortCode);
-    PF_OutData out = PatternedOutData();
-    const PF_Err err = Send(app, PF_Cmd_RENDER, out, params.list(), &output.layer());
-    app.session.AbortFromCall(-1, PF_Err_NONE);
+    host::HostSession& session = app.host.session();
+    session.AbortFromCall(session.abortCalls() + kAbortRow, kAbortCode);
+    const PF_Err err = app.host.Render(input, output);
+    session.AbortFromCall(-1, PF_Err_NONE);
     log_.Equal(err, kAbortCode, at + ": result");
     bool rowsBelowUntouched = true;
     for (int y = kAbortRow; y < kTestFrameHeight; ++y) {
         for (const std::uint8_t byte : output.RowBytes(y)) rowsBelowUntouched = rowsBelowUntouched && byte == 0x3C;
     }
     log_.Check(rowsBelowUntouched, at + ": rows from the stopping row on were written");
-    ExpectSuiteCalls({}, at);
+    ExpectSuiteCalls(app, {}, at);
 }
 
 // The four layouts carry the same picture; the 8-bit layouts must agree
@@ -382,18 +364,16 @@ void EffectCommands::CompareLayouts(const RenderedFrames& frames, const std::str
 }
 
 void EffectCommands::Run() {
-    Application afterEffects;
-    StartApplication(afterEffects, "After Effects", false);
-    Application premiere;
-    StartApplication(premiere, "Premiere Pro", true);
+    Application afterEffects("After Effects", HostApp::AfterEffects, effectMain_);
+    Application premiere("Premiere Pro", HostApp::PremierePro, effectMain_);
 
     About(afterEffects);
     GlobalSetup(afterEffects);
     GlobalSetup(premiere);
     GlobalSetupWithoutBasicSuite();
-    ParamsSetup(afterEffects);
-    ParamsSetup(premiere);
-    if (!afterEffects.params || !premiere.params) {
+    const bool afterEffectsReady = ParamsSetup(afterEffects);
+    const bool premiereReady = ParamsSetup(premiere);
+    if (!afterEffectsReady || !premiereReady) {
         log_.Fail("parameter setup did not register 39 parameters; nothing rendered");
         return;
     }
@@ -424,4 +404,4 @@ void RunEffectCommands(PF_EffectMainFunc effectMain, const std::string& outputDi
     EffectCommands(effectMain, outputDirectory, log).Run();
 }
 
-}  // namespace winhost
+}  // namespace host_checks

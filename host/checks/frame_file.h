@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace winhost {
+namespace host_checks {
 
 // "argb8", "argb16", "bgra8", "bgra32f".
 const char* KindName(PixelFormatKind kind);
@@ -31,4 +31,4 @@ std::string WriteFrameFile(const std::string& path, const host::FrameBuffer& fra
 // The frame, or nothing with `error` saying what is wrong with the file.
 std::optional<FrameFile> ReadFrameFile(const std::string& path, std::string& error);
 
-}  // namespace winhost
+}  // namespace host_checks

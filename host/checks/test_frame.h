@@ -6,11 +6,11 @@
 
 #include "host/frame_buffer.h"
 
-namespace winhost {
+namespace host_checks {
 
 inline constexpr int kTestFrameWidth = 320;
 inline constexpr int kTestFrameHeight = 240;
 
 void DrawTestFrame(host::FrameBuffer& frame);
 
-}  // namespace winhost
+}  // namespace host_checks

@@ -7,12 +7,12 @@
 // natively linked effect, so both render the same frames.
 #pragma once
 
-#include "host/windows/check_log.h"
+#include "host/checks/check_log.h"
 #include "plugin/host_api.h"
 
 #include <string>
 
-namespace winhost {
+namespace host_checks {
 
 // The looks rendered: the parameters as set up, and the "Cinta danada" preset.
 inline constexpr const char* kDefaultLookName = "default";
@@ -30,4 +30,4 @@ std::string FrameFileName(const std::string& look, const char* kindName);
 // must exist. Every failed check is reported through `log`.
 void RunEffectCommands(PF_EffectMainFunc effectMain, const std::string& outputDirectory, CheckLog& log);
 
-}  // namespace winhost
+}  // namespace host_checks

@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-namespace winhost {
+namespace host_checks {
 
 class CheckLog {
 public:
@@ -42,4 +42,4 @@ private:
     int failures_ = 0;
 };
 
-}  // namespace winhost
+}  // namespace host_checks

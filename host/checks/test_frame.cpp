@@ -1,9 +1,9 @@
-#include "host/windows/test_frame.h"
+#include "host/checks/test_frame.h"
 
 #include <array>
 #include <cmath>
 
-namespace winhost {
+namespace host_checks {
 
 namespace {
 
@@ -55,4 +55,4 @@ void DrawTestFrame(host::FrameBuffer& frame) {
     }
 }
 
-}  // namespace winhost
+}  // namespace host_checks

@@ -1,8 +1,8 @@
-#include "host/windows/check_log.h"
+#include "host/checks/check_log.h"
 
 #include <cstdio>
 
-namespace winhost {
+namespace host_checks {
 
 bool CheckLog::Check(bool ok, const std::string& what) {
     if (!ok) {
@@ -36,4 +36,4 @@ std::string CheckLog::Hex(unsigned long long value) {
     return text;
 }
 
-}  // namespace winhost
+}  // namespace host_checks

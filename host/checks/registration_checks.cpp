@@ -1,10 +1,10 @@
-#include "host/windows/registration_checks.h"
+#include "host/checks/registration_checks.h"
 
-#include "host/windows/expected_effect.h"
+#include "host/checks/expected_effect.h"
 
 #include <string>
 
-namespace winhost {
+namespace host_checks {
 
 namespace {
 
@@ -92,4 +92,4 @@ void CheckRegistration(PF_PluginDataEntryFunc2 registration, CheckLog& log) {
     }
 }
 
-}  // namespace winhost
+}  // namespace host_checks

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-namespace winhost {
+namespace host_checks {
 
 struct ExpectedIdentity {
     const char* name = "Vornel Plugin";
@@ -102,4 +102,4 @@ inline constexpr std::array<PresetValue, 27> kCintaDanadaValues{{
     {28, 12}, {29, 18}, {30, 480}, {31, 12}, {32, 20}, {33, 3},  {36, 0},  {37, 100}, {38, 0},
 }};
 
-}  // namespace winhost
+}  // namespace host_checks

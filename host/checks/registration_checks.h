@@ -3,10 +3,10 @@
 #pragma once
 
 #include "host/pipl_reader.h"
-#include "host/windows/check_log.h"
+#include "host/checks/check_log.h"
 #include "plugin/host_api.h"
 
-namespace winhost {
+namespace host_checks {
 
 void CheckPiplIdentity(const host::PiplIdentity& identity, CheckLog& log);
 
@@ -15,4 +15,4 @@ void CheckPiplIdentity(const host::PiplIdentity& identity, CheckLog& log);
 // function must pass back unchanged.
 void CheckRegistration(PF_PluginDataEntryFunc2 registration, CheckLog& log);
 
-}  // namespace winhost
+}  // namespace host_checks
