@@ -58,6 +58,16 @@ void BasicSuiteStandIn::ThrowFromCallAt(SuiteFunction function, int call, ThrowK
     failures_[Slot(function)] = PlannedFailure{call, true, kind, code};
 }
 
+void BasicSuiteStandIn::LeaveOut(SuiteFunction function) {
+    switch (function) {
+        case SuiteFunction::AcquireSuite: basic_.AcquireSuite = nullptr; break;
+        case SuiteFunction::ReleaseSuite: basic_.ReleaseSuite = nullptr; break;
+        case SuiteFunction::ClearSupportedPixelFormats: pixelFormatSuite_.ClearSupportedPixelFormats = nullptr; break;
+        case SuiteFunction::AddSupportedPixelFormat: pixelFormatSuite_.AddSupportedPixelFormat = nullptr; break;
+        case SuiteFunction::GetPixelFormat: pixelFormatSuite_.GetPixelFormat = nullptr; break;
+    }
+}
+
 std::vector<PrPixelFormat> BasicSuiteStandIn::reportedFormats() const {
     std::vector<PrPixelFormat> formats;
     for (const SuiteEvent& event : events_) {

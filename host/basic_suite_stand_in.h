@@ -81,6 +81,9 @@ public:
     void FailCallAt(SuiteFunction function, int call, PF_Err code);
     // The `call`-th call of `function` throws instead.
     void ThrowFromCallAt(SuiteFunction function, int call, ThrowKind kind, PF_Err code = PF_Err_NONE);
+    // The slot of `function` in the basic suite or the pixel-format suite is
+    // null from now on, as in a host that lacks it.
+    void LeaveOut(SuiteFunction function);
 
     // ---- What happened ---------------------------------------------------------
     const std::vector<SuiteEvent>& events() const { return events_; }

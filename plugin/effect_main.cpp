@@ -6,6 +6,7 @@
 #include "plugin/param_index.h"
 #include "plugin/params_setup.h"
 #include "plugin/render_dispatch.h"
+#include "render/render_frame.h"
 
 #include <cstring>
 #include <new>
@@ -32,9 +33,8 @@ PF_Err DispatchCommand(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_
             if (in_data == nullptr || out_data == nullptr) return kMissingRecord;
             return ParamsSetup(in_data, out_data);
         case PF_Cmd_RENDER:
-            if (in_data == nullptr || params == nullptr || params[INPUT] == nullptr || output == nullptr) {
-                return kMissingRecord;
-            }
+            // Refused before any suite is asked for; the driver checks again.
+            if (const PF_Err err = CheckRenderRecords(in_data, params, output)) return err;
             return RenderDispatch(in_data, params, output);
         case PF_Cmd_USER_CHANGED_PARAM: {
             // Only the popup is supervised; a change of any other parameter

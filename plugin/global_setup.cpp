@@ -12,6 +12,10 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
 
     const PixelFormatSuiteScope scope(*in_data);
     const PF_PixelFormatSuite1& suite = scope.suite();
+    // Checked before the first call, so a suite without them declares nothing.
+    if (suite.ClearSupportedPixelFormats == nullptr || suite.AddSupportedPixelFormat == nullptr) {
+        return PF_Err_INVALID_CALLBACK;
+    }
     if (const PF_Err err = suite.ClearSupportedPixelFormats(in_data->effect_ref)) return err;
     // In order of preference: 32-bit float, then 8-bit.
     if (const PF_Err err = suite.AddSupportedPixelFormat(in_data->effect_ref, PrPixelFormat_BGRA_4444_32f)) {

@@ -35,6 +35,7 @@ void FillRecord(const ParamDefinition& definition, PF_ParamDef& def) {
 }  // namespace
 
 PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data) {
+    if (in_data->inter.add_param == nullptr) return PF_Err_INVALID_CALLBACK;
     PF_ParamDef def;
     for (const ParamDefinition& definition : kParamDefinitions) {
         // The host copies the record during add_param, so one record serves

@@ -1,7 +1,11 @@
 #include "plugin/pixel_format_suite_scope.h"
 
 PixelFormatSuiteScope::PixelFormatSuiteScope(const PF_InData& in_data) : basic_(in_data.pica_basicP) {
-    if (basic_ == nullptr) throw PF_Err{PF_Err_INVALID_CALLBACK};
+    // Both ends are checked before acquiring: a suite that could not be given
+    // back must not be taken.
+    if (basic_ == nullptr || basic_->AcquireSuite == nullptr || basic_->ReleaseSuite == nullptr) {
+        throw PF_Err{PF_Err_INVALID_CALLBACK};
+    }
     const void* acquired = nullptr;
     if (basic_->AcquireSuite(kPFPixelFormatSuite, kPFPixelFormatSuiteVersion1, &acquired) != 0) {
         throw PF_Err{PF_Err_INVALID_CALLBACK};

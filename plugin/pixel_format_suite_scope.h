@@ -7,7 +7,8 @@
 class PixelFormatSuiteScope {
 public:
     // Throws the plain error code PF_Err_INVALID_CALLBACK when the host has no
-    // basic suite, refuses the suite, or hands back none.
+    // basic suite or no acquire or release function in it, refuses the suite,
+    // or hands back none. The caller checks the suite functions it calls.
     explicit PixelFormatSuiteScope(const PF_InData& in_data);
     ~PixelFormatSuiteScope();
 

@@ -20,6 +20,7 @@ PF_Err RenderInPremierePro(PF_InData* in_data, PF_ParamDef* params[], PF_LayerDe
     // Held until the driver returns.
     const PixelFormatSuiteScope scope(*in_data);
     const PF_PixelFormatSuite1& suite = scope.suite();
+    if (suite.GetPixelFormat == nullptr) return PF_Err_INVALID_CALLBACK;
     PrPixelFormat outputFormat = 0;
     if (const PF_Err err = suite.GetPixelFormat(output, &outputFormat)) return err;
     PrPixelFormat inputFormat = 0;

@@ -9,9 +9,9 @@ class AbortCheck {
 public:
     AbortCheck(PF_Err& result, const PF_InData& in_data) : result_(result), in_data_(in_data) {}
 
+    // The callback is present: the driver refuses a render without one.
     PF_Err operator()() const {
-        result_ = in_data_.inter.abort != nullptr ? in_data_.inter.abort(in_data_.effect_ref)
-                                                  : PF_Err_NONE;
+        result_ = in_data_.inter.abort(in_data_.effect_ref);
         return result_;
     }
 

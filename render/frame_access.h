@@ -61,7 +61,7 @@ private:
     static Float4 Straight(Float4 p) {
         // Divided unconditionally and selected afterwards: footage mixes
         // opaque and clear pixels unpredictably, and a branch would stall.
-        const Float4 alpha = __builtin_shuffle(p, pixel_layout_detail::Int4{3, 3, 3, 3});
+        const Float4 alpha = PermuteLanes<3, 3, 3, 3>(p);
         const Float4 straight = p / alpha;
         return alpha > 1e-6f ? straight : Float4{0.0f, 0.0f, 0.0f, 0.0f};
     }

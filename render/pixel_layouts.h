@@ -47,8 +47,8 @@ inline Float4 LoadFloats(const std::uint8_t* p) {
 }
 
 // Memory order to red, green, blue, alpha.
-inline Float4 FromArgb(Float4 v) { return __builtin_shuffle(v, Int4{1, 2, 3, 0}); }
-inline Float4 FromBgra(Float4 v) { return __builtin_shuffle(v, Int4{2, 1, 0, 3}); }
+inline Float4 FromArgb(Float4 v) { return PermuteLanes<1, 2, 3, 0>(v); }
+inline Float4 FromBgra(Float4 v) { return PermuteLanes<2, 1, 0, 3>(v); }
 
 inline Rgba ToRgba(Float4 v) { return {v[0], v[1], v[2], v[3]}; }
 

@@ -22,9 +22,7 @@ PF_Err CopyFrame(const PF_InData& in_data, const PF_LayerDef& input, const PF_La
     const std::size_t rowSpan =
         output.width > 0 ? static_cast<std::size_t>(output.width) * static_cast<std::size_t>(bytesPerPixel) : 0;
     for (A_long y = 0; y < output.height; ++y) {
-        const PF_Err err = in_data.inter.abort != nullptr ? in_data.inter.abort(in_data.effect_ref)
-                                                          : PF_Err_NONE;
-        if (err != PF_Err_NONE) return err;
+        if (const PF_Err err = in_data.inter.abort(in_data.effect_ref)) return err;
         std::memcpy(dst + static_cast<std::int64_t>(y) * output.rowbytes,
                     src + static_cast<std::int64_t>(y) * input.rowbytes, rowSpan);
     }
@@ -33,11 +31,18 @@ PF_Err CopyFrame(const PF_InData& in_data, const PF_LayerDef& input, const PF_La
 
 }  // namespace
 
-template <PixelFormatKind Kind>
-PF_Err RenderFrame(PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output) {
-    if (in_data == nullptr || params == nullptr || params[INPUT] == nullptr || output == nullptr) {
+PF_Err CheckRenderRecords(const PF_InData* in_data, PF_ParamDef* const params[], const PF_LayerDef* output) {
+    if (in_data == nullptr || params == nullptr || params[INPUT] == nullptr || output == nullptr ||
+        !SliderRecordsPresent(params)) {
         return PF_Err_BAD_CALLBACK_PARAM;
     }
+    if (in_data->inter.abort == nullptr) return PF_Err_INVALID_CALLBACK;
+    return PF_Err_NONE;
+}
+
+template <PixelFormatKind Kind>
+PF_Err RenderFrame(PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output) {
+    if (const PF_Err err = CheckRenderRecords(in_data, params, output)) return err;
     const PF_LayerDef& input = params[INPUT]->u.ld;
     if (input.data == nullptr || output->data == nullptr || input.width != output->width ||
         input.height != output->height) {

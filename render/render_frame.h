@@ -6,6 +6,15 @@
 #include "plugin/host_api.h"
 #include "render/pixel_format_kind.h"
 
+// What a render call must bring before anything else is looked at: the
+// records (in_data, the parameter array, the input layer's record, the 28
+// slider records, the output) and the abort callback polled at every row.
+// Returns 0, PF_Err_BAD_CALLBACK_PARAM for a missing record or
+// PF_Err_INVALID_CALLBACK for a missing abort callback.
+PF_Err CheckRenderRecords(const PF_InData* in_data, PF_ParamDef* const params[], const PF_LayerDef* output);
+
+// Refuses what CheckRenderRecords refuses, then missing pixels or input and
+// output of different sizes (PF_Err_BAD_CALLBACK_PARAM).
 template <PixelFormatKind Kind>
 PF_Err RenderFrame(PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output);
 

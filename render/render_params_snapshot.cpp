@@ -1,9 +1,17 @@
 #include "render/render_params_snapshot.h"
 
+#include "plugin/param_definitions.h"
 #include "plugin/param_index.h"
 
 float SliderValue(PF_ParamDef* const params[], int index) {
     return static_cast<float>(params[index]->u.fs_d.value);
+}
+
+bool SliderRecordsPresent(PF_ParamDef* const params[]) {
+    for (const ParamDefinition& definition : kParamDefinitions) {
+        if (definition.type == PF_Param_FLOAT_SLIDER && params[definition.index] == nullptr) return false;
+    }
+    return true;
 }
 
 RenderParams ReadRenderParams(PF_ParamDef* const params[]) {

@@ -2,13 +2,16 @@
 // driver a frame reaches in each host.
 #include "host/effect_host.h"
 #include "plugin/effect_main.h"
+#include "plugin/param_definitions.h"
 #include "plugin/param_index.h"
 #include "tests/plugin/host_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -169,33 +172,80 @@ TEST(CommandDispatch, PremiereProChoosesByTheReportedFormats) {
     }
 }
 
-// A host that leaves out a record the command needs gets an error, not a
-// crash.
+// A host that leaves out a record the command needs gets 516, not a crash,
+// and nothing is written, polled or acquired. A hole in the parameter array at
+// any slider stops a render, at an effect amount of 0 too; one at a preset row
+// stops the preset.
 TEST(CommandDispatch, MissingRecordsAreRefused) {
-    EffectHost host(HostApp::AfterEffects, &EffectMain);
-    ASSERT_EQ(host.Start(), PF_Err_NONE);
-    FrameBuffer output(PixelFormatKind::ARGB8, plugin_tests::SmallShape());
-    PF_InData* in = &host.session().in_data();
-    PF_OutData* out = &host.out_data();
-    PF_ParamDef** params = host.params().list();
-    PF_UserChangedParamExtra popup{PRESET};
+    enum class Hole { None, InData, OutData, Params, Output, Extra };
+    struct Case {
+        const char* what;
+        PF_Cmd cmd;
+        Hole hole;
+        int missingParam;  // -1: the array is whole
+        double amount;
+    };
+    std::vector<Case> cases{
+        {"about without out_data", PF_Cmd_ABOUT, Hole::OutData, -1, 100},
+        {"global setup without in_data", PF_Cmd_GLOBAL_SETUP, Hole::InData, -1, 100},
+        {"global setup without out_data", PF_Cmd_GLOBAL_SETUP, Hole::OutData, -1, 100},
+        {"parameter setup without in_data", PF_Cmd_PARAMS_SETUP, Hole::InData, -1, 100},
+        {"parameter setup without out_data", PF_Cmd_PARAMS_SETUP, Hole::OutData, -1, 100},
+        {"render without in_data", PF_Cmd_RENDER, Hole::InData, -1, 100},
+        {"render without output", PF_Cmd_RENDER, Hole::Output, -1, 100},
+        {"render without parameters", PF_Cmd_RENDER, Hole::Params, -1, 100},
+        {"render without the input layer", PF_Cmd_RENDER, Hole::None, INPUT, 100},
+        {"preset without out_data", PF_Cmd_USER_CHANGED_PARAM, Hole::OutData, -1, 100},
+        {"preset without parameters", PF_Cmd_USER_CHANGED_PARAM, Hole::Params, -1, 100},
+        {"preset without the popup", PF_Cmd_USER_CHANGED_PARAM, Hole::None, PRESET, 100},
+        {"preset without a row's slider", PF_Cmd_USER_CHANGED_PARAM, Hole::None, CONTRAST, 100},
+    };
+    for (int index = AMOUNT; index < PARAM_COUNT; ++index) {
+        if (kParamDefinitions[static_cast<std::size_t>(index - 1)].type != PF_Param_FLOAT_SLIDER) continue;
+        cases.push_back({"render without a slider", PF_Cmd_RENDER, Hole::None, index, 100});
+        cases.push_back({"render at amount 0 without a slider", PF_Cmd_RENDER, Hole::None, index, 0});
+    }
+    for (const HostApp app : {HostApp::AfterEffects, HostApp::PremierePro}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.missingParam) +
+                         (app == HostApp::PremierePro ? " in Premiere Pro" : " in After Effects"));
+            const PixelFormatKind kind = app == HostApp::PremierePro ? PixelFormatKind::BGRA8 : PixelFormatKind::ARGB8;
+            EffectHost host(app, &EffectMain);
+            ASSERT_EQ(host.Start(), PF_Err_NONE);
+            FrameBuffer input(kind, plugin_tests::SmallShape());
+            input.FillPattern(4);
+            FrameBuffer output(kind, plugin_tests::SmallShape());
+            output.FillPixelBytes(0x3C);
+            const std::vector<std::uint8_t> outputBefore = output.PixelBytes();
+            host.params().SetInput(input.layer());
+            host.params().SetSlider(AMOUNT, c.amount);
+            host.params().SetPopup(7);
+            host.suites().SetFrameFormat(input.layer().data, host::PremiereFormatOf(kind));
+            host.suites().SetFrameFormat(output.layer().data, host::PremiereFormatOf(kind));
+            const std::vector<unsigned char> recordsBefore = RecordBytes(host.params());
+            plugin_tests::FillWithPattern(host.out_data());
+            const std::vector<unsigned char> outBefore = BytesOf(host.out_data());
+            host.suites().ClearRecord();
+            const int addParamCalls = host.session().addParamCalls();
 
-    EXPECT_EQ(EffectMain(PF_Cmd_ABOUT, in, nullptr, nullptr, nullptr, nullptr), PF_Err_BAD_CALLBACK_PARAM);
-    EXPECT_EQ(EffectMain(PF_Cmd_GLOBAL_SETUP, nullptr, out, nullptr, nullptr, nullptr), PF_Err_BAD_CALLBACK_PARAM);
-    EXPECT_EQ(EffectMain(PF_Cmd_PARAMS_SETUP, in, nullptr, nullptr, nullptr, nullptr), PF_Err_BAD_CALLBACK_PARAM);
-    EXPECT_EQ(EffectMain(PF_Cmd_RENDER, in, out, params, nullptr, nullptr), PF_Err_BAD_CALLBACK_PARAM);
-    EXPECT_EQ(EffectMain(PF_Cmd_RENDER, in, out, nullptr, &output.layer(), nullptr), PF_Err_BAD_CALLBACK_PARAM);
-    EXPECT_EQ(EffectMain(PF_Cmd_USER_CHANGED_PARAM, in, out, nullptr, nullptr, &popup), PF_Err_BAD_CALLBACK_PARAM);
-    PF_ParamDef* withHole[PARAM_COUNT];
-    std::copy(params, params + PARAM_COUNT, withHole);
-    withHole[CONTRAST] = nullptr;
-    const double saturation = host.params()[SATURATION].u.fs_d.value;
-    host.params().SetPopup(7);
-    EXPECT_EQ(EffectMain(PF_Cmd_USER_CHANGED_PARAM, in, out, withHole, nullptr, &popup), PF_Err_BAD_CALLBACK_PARAM);
-    EXPECT_EQ(host.params()[SATURATION].u.fs_d.value, saturation);  // nothing half-applied
-    withHole[CONTRAST] = params[CONTRAST];
-    withHole[INPUT] = nullptr;
-    EXPECT_EQ(EffectMain(PF_Cmd_RENDER, in, out, withHole, &output.layer(), nullptr), PF_Err_BAD_CALLBACK_PARAM);
+            PF_ParamDef* list[PARAM_COUNT];
+            std::copy(host.params().list(), host.params().list() + PARAM_COUNT, list);
+            if (c.missingParam >= 0) list[c.missingParam] = nullptr;
+            PF_UserChangedParamExtra popup{PRESET};
+            const host::BasicSuiteStandIn::Activation active(host.suites());
+            const PF_Err result = EffectMain(c.cmd, c.hole == Hole::InData ? nullptr : &host.session().in_data(),
+                                             c.hole == Hole::OutData ? nullptr : &host.out_data(),
+                                             c.hole == Hole::Params ? nullptr : list,
+                                             c.hole == Hole::Output ? nullptr : &output.layer(), &popup);
+            EXPECT_EQ(result, PF_Err_BAD_CALLBACK_PARAM);
+            EXPECT_EQ(output.PixelBytes(), outputBefore);
+            EXPECT_EQ(RecordBytes(host.params()), recordsBefore);  // nothing half-applied
+            EXPECT_EQ(BytesOf(host.out_data()), outBefore);
+            EXPECT_EQ(host.session().abortCalls(), 0);
+            EXPECT_EQ(host.session().addParamCalls(), addParamCalls);
+            EXPECT_TRUE(host.suites().events().empty());
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -168,6 +170,84 @@ TEST(HostFailure, Render) {
         EXPECT_EQ(BytesOf(host.out_data()), outBefore);
         EXPECT_EQ(output.PixelBytes() == before, c.outputUntouched);
         EXPECT_TRUE(output.OutsidePixelsUntouched());
+        ExpectSuitesBalanced(host.suites());
+    }
+}
+
+// A host that leaves out a callback or suite function the command has to call
+// gets 515 before the effect calls anything: nothing registered, declared or
+// rendered, and a suite taken is given back.
+TEST(HostFailure, MissingCallbacksAreRefused) {
+    struct Case {
+        const char* what;
+        HostApp app;
+        PF_Cmd cmd;
+        bool noAddParam;
+        bool noAbort;
+        std::optional<SuiteFunction> suiteHole;
+        double amount;
+        int acquisitions;
+    };
+    const Case cases[] = {
+        {"parameter setup without add_param", HostApp::AfterEffects, PF_Cmd_PARAMS_SETUP, true, false, std::nullopt, 100, 0},
+        {"parameter setup without add_param", HostApp::PremierePro, PF_Cmd_PARAMS_SETUP, true, false, std::nullopt, 100, 0},
+        {"global setup without AcquireSuite", HostApp::PremierePro, PF_Cmd_GLOBAL_SETUP, false, false,
+         SuiteFunction::AcquireSuite, 100, 0},
+        {"global setup without ReleaseSuite", HostApp::PremierePro, PF_Cmd_GLOBAL_SETUP, false, false,
+         SuiteFunction::ReleaseSuite, 100, 0},
+        {"global setup without ClearSupportedPixelFormats", HostApp::PremierePro, PF_Cmd_GLOBAL_SETUP, false, false,
+         SuiteFunction::ClearSupportedPixelFormats, 100, 1},
+        {"global setup without AddSupportedPixelFormat", HostApp::PremierePro, PF_Cmd_GLOBAL_SETUP, false, false,
+         SuiteFunction::AddSupportedPixelFormat, 100, 1},
+        {"render without abort", HostApp::AfterEffects, PF_Cmd_RENDER, false, true, std::nullopt, 100, 0},
+        {"copy without abort", HostApp::AfterEffects, PF_Cmd_RENDER, false, true, std::nullopt, 0, 0},
+        {"render without abort", HostApp::PremierePro, PF_Cmd_RENDER, false, true, std::nullopt, 100, 0},
+        {"copy without abort", HostApp::PremierePro, PF_Cmd_RENDER, false, true, std::nullopt, 0, 0},
+        {"render without AcquireSuite", HostApp::PremierePro, PF_Cmd_RENDER, false, false, SuiteFunction::AcquireSuite, 100, 0},
+        {"render without ReleaseSuite", HostApp::PremierePro, PF_Cmd_RENDER, false, false, SuiteFunction::ReleaseSuite, 100, 0},
+        {"render without GetPixelFormat", HostApp::PremierePro, PF_Cmd_RENDER, false, false, SuiteFunction::GetPixelFormat,
+         100, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.app == HostApp::PremierePro ? " in Premiere Pro" : " in After Effects"));
+        const PixelFormatKind kind = c.app == HostApp::PremierePro ? PixelFormatKind::BGRA8 : PixelFormatKind::ARGB8;
+        EffectHost host(c.app, &EffectMain);
+        ASSERT_EQ(host.Start(), PF_Err_NONE);
+        host.params().SetSlider(AMOUNT, c.amount);
+        FrameBuffer input(kind, plugin_tests::SmallShape());
+        input.FillPattern(6);
+        FrameBuffer output(kind, plugin_tests::SmallShape());
+        output.FillPixelBytes(0x66);
+        const std::vector<std::uint8_t> before = output.PixelBytes();
+        host.suites().ClearRecord();
+        const int addParamCalls = host.session().addParamCalls();
+        PF_InData& in = host.session().in_data();
+        if (c.noAddParam) in.inter.add_param = nullptr;
+        if (c.noAbort) in.inter.abort = nullptr;
+        if (c.suiteHole) host.suites().LeaveOut(*c.suiteHole);
+        plugin_tests::FillWithPattern(host.out_data());
+        PF_OutData expected = host.out_data();
+        if (c.cmd == PF_Cmd_GLOBAL_SETUP) {
+            // The version and flags are set before the suite is asked for.
+            expected.my_version = 0x8001;
+            expected.out_flags = 0x02000004;
+            expected.out_flags2 = 0;
+        }
+
+        PF_Err result = PF_Err_NONE;
+        if (c.cmd == PF_Cmd_RENDER) {
+            EXPECT_NO_THROW(result = host.Render(input, output));
+        } else {
+            EXPECT_NO_THROW(result = host.Send(c.cmd, nullptr, nullptr, nullptr));
+        }
+        EXPECT_EQ(result, PF_Err_INVALID_CALLBACK);
+        EXPECT_EQ(BytesOf(host.out_data()), BytesOf(expected));
+        EXPECT_EQ(output.PixelBytes(), before);
+        EXPECT_EQ(host.session().addParamCalls(), addParamCalls);
+        EXPECT_EQ(host.session().abortCalls(), 0);
+        EXPECT_TRUE(host.suites().declaredFormats().empty());
+        EXPECT_TRUE(host.suites().reportedFormats().empty());
+        EXPECT_EQ(host.suites().acquisitions(), c.acquisitions);
         ExpectSuitesBalanced(host.suites());
     }
 }
