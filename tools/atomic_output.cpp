@@ -1,7 +1,6 @@
 #include "tools/atomic_output.h"
 
 #include "tools/fd_io.h"
-#include "tools/signal_cleanup.h"
 #include "tools/tool_error.h"
 
 #include <cerrno>
@@ -71,11 +70,25 @@ OutputTarget ResolveOutput(const std::string& target) {
     throw ToolError(Why(target, ELOOP));
 }
 
+namespace {
+
+// The file a name leads to, links followed; "-" is the standard stream `fd`.
+bool Identify(const std::string& name, int fd, struct stat& info) {
+    return (name == "-" ? ::fstat(fd, &info) : ::stat(name.c_str(), &info)) == 0;
+}
+
+std::string Spoken(const std::string& name, const char* stream) {
+    return name == "-" ? std::string(stream) : "'" + name + "'";
+}
+
+}  // namespace
+
 void RefuseOutputOverInput(const std::string& output, const std::string& input) {
     struct stat out {}, in {};
-    if (::stat(output.c_str(), &out) != 0 || ::stat(input.c_str(), &in) != 0) return;
+    if (!Identify(output, STDOUT_FILENO, out) || !Identify(input, STDIN_FILENO, in)) return;
     if (out.st_dev == in.st_dev && out.st_ino == in.st_ino) {
-        throw UsageError("the output '" + output + "' is the input '" + input + "'; write the result elsewhere");
+        throw UsageError("the output " + Spoken(output, "(standard output)") + " is the input " +
+                         Spoken(input, "(standard input)") + "; write the result elsewhere");
     }
 }
 
@@ -86,40 +99,29 @@ int OpenInPlace(const OutputTarget& target, const std::string& displayName) {
 }
 
 AtomicOutput::AtomicOutput(const std::string& target) : target_(target), resolved_(ResolveOutput(target)) {
-    std::string dir, stem, extension;
-    SplitPath(target, dir, stem, extension);
-    if (stem.empty()) throw ToolError("'" + target + "' is not a file name");
+    std::string dir, extension;
+    SplitPath(target, dir, stem_, extension);
+    if (stem_.empty()) throw ToolError("'" + target + "' is not a file name");
     // Beside the file it will replace, so the rename stays on one file
     // system; for an in-place target, in the temporary folder.
-    std::string ignored, ignoredExtension;
-    SplitPath(resolved_.path, dir, ignored, ignoredExtension);
+    folder_ = FolderOf(resolved_.path);
     if (resolved_.inPlace) {
         const char* tmp = std::getenv("TMPDIR");
-        dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/";
+        folder_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/";
     }
-    std::string pattern = dir + "." + stem + ".partial-XXXXXX" + extension;
-    const int fd = ::mkostemps(pattern.data(), static_cast<int>(extension.size()), O_CLOEXEC);
-    if (fd < 0) {
-        throw ToolError("cannot create an output file in '" + (dir.empty() ? std::string(".") : dir) +
-                        "': " + std::strerror(errno));
-    }
-    // mkstemps makes the file private; give it the permissions of a new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    temporary_ = pattern;
-    RegisterPendingFile(temporary_);
+    temporary_ = std::make_unique<TemporaryFile>(folder_, stem_, extension);
 }
 
-AtomicOutput::~AtomicOutput() {
-    if (!committed_) ::unlink(temporary_.c_str());
-    UnregisterPendingFile(temporary_);
+AtomicOutput::~AtomicOutput() = default;
+
+std::unique_ptr<TemporaryFile> AtomicOutput::MakeWorkFile(const std::string& name, const std::string& extension) const {
+    return std::make_unique<TemporaryFile>(folder_, stem_ + "." + name, extension);
 }
 
 void AtomicOutput::Commit() {
+    const std::string& temporary = temporary_->path();
     if (resolved_.inPlace) {
-        const int from = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+        const int from = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
         if (from < 0) throw ToolError(Why(target_, errno));
         int to = -1;
         try {
@@ -135,13 +137,11 @@ void AtomicOutput::Commit() {
         }
         ::close(from);
         CloseChecked(to, target_);
-        ::unlink(temporary_.c_str());
-        committed_ = true;
-        UnregisterPendingFile(temporary_);
+        temporary_.reset();  // copied: the temporary file goes
         return;
     }
     // A full disk may only show when the data reaches it.
-    const int fd = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw ToolError(Why(target_, errno));
     if (::fsync(fd) != 0) {
         const int error = errno;
@@ -149,11 +149,10 @@ void AtomicOutput::Commit() {
         throw ToolError(Why(target_, error));
     }
     CloseChecked(fd, target_);
-    if (::rename(temporary_.c_str(), resolved_.path.c_str()) != 0) {
+    if (::rename(temporary.c_str(), resolved_.path.c_str()) != 0) {
         throw ToolError("cannot move the output into place as '" + target_ + "': " + std::strerror(errno));
     }
-    committed_ = true;
-    UnregisterPendingFile(temporary_);
+    temporary_->Keep();
 }
 
 }  // namespace vornel

@@ -10,6 +10,9 @@
 // then lies in the temporary folder and is copied into the target at the end.
 #pragma once
 
+#include "tools/temporary_file.h"
+
+#include <memory>
 #include <string>
 
 namespace vornel {
@@ -22,8 +25,9 @@ struct OutputTarget {
 // Where output named `target` goes; throws ToolError for a folder or a loop of links.
 OutputTarget ResolveOutput(const std::string& target);
 
-// Throws ToolError when `output` is the same file as `input` (by device and
-// inode, however either is spelled); a missing output is never the input.
+// Throws UsageError when `output` is the same file as `input` (by device and
+// inode, however either is spelled; "-" is the standard stream); a missing
+// output is never the input.
 void RefuseOutputOverInput(const std::string& output, const std::string& input);
 
 // Opens an in-place target for writing; throws ToolError naming `displayName`.
@@ -36,8 +40,12 @@ public:
     AtomicOutput(const AtomicOutput&) = delete;
     AtomicOutput& operator=(const AtomicOutput&) = delete;
 
-    const std::string& temporaryPath() const { return temporary_; }
+    const std::string& temporaryPath() const { return temporary_->path(); }
     const std::string& target() const { return target_; }  // as named, for messages
+
+    // A further temporary file beside this one, for work on the way to it
+    // (NAME is added to the target's name; EXT chooses a format).
+    std::unique_ptr<TemporaryFile> MakeWorkFile(const std::string& name, const std::string& extension) const;
 
     // Puts the finished temporary file in place: flushed to disk and renamed
     // onto the target, or copied into an in-place target with every write
@@ -47,8 +55,9 @@ public:
 private:
     std::string target_;
     OutputTarget resolved_;
-    std::string temporary_;
-    bool committed_ = false;
+    std::string folder_;  // where the temporary files lie
+    std::string stem_;
+    std::unique_ptr<TemporaryFile> temporary_;
 };
 
 }  // namespace vornel

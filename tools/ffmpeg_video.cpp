@@ -6,8 +6,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vornel {
 
@@ -105,6 +111,10 @@ bool HasAlpha(const std::string& name) {
 
 std::vector<std::string> CommonArguments() { return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"}; }
 
+// A file name as the ffmpeg programs take it literally: not a protocol
+// ("clip:1.mp4"), not an option ("-x.mp4"), not standard input ("-").
+std::string FileUrl(const std::string& path) { return "file:" + path; }
+
 }  // namespace
 
 bool IsSequencePattern(const std::string& path) {
@@ -126,8 +136,8 @@ VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startN
     }
     argv.insert(argv.end(), {"-show_entries",
                              "stream=codec_type,codec_name,width,height,pix_fmt,r_frame_rate,avg_frame_rate,nb_frames,"
-                             "time_base:format=duration,start_time",
-                             "-of", "default", path});
+                             "time_base:format=duration",
+                             "-of", "default", FileUrl(path)});
     const auto sections = ParseSections(RunForOutput(argv, "cannot read '" + path + "' as video"));
 
     VideoInfo info;
@@ -145,13 +155,6 @@ VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startN
                 duration = std::stod(d->second);
             } catch (const std::exception&) {
                 duration = 0;
-            }
-        }
-        if (const auto s = section.find("start_time"); s != section.end() && type == section.end()) {
-            try {
-                info.startTime = std::stod(s->second);
-            } catch (const std::exception&) {
-                info.startTime.reset();  // N/A
             }
         }
     }
@@ -193,7 +196,7 @@ std::vector<std::int64_t> ProbeFrameTimestamps(const std::string& path, std::opt
     // Decodes as the reading ffmpeg does and lists the timestamp each frame
     // comes out with, one per line; the reading stops once enough are known.
     Subprocess probe({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                      "frame=best_effort_timestamp", "-of", "csv=p=0", path},
+                      "frame=best_effort_timestamp", "-of", "csv=p=0", FileUrl(path)},
                      false, true);
     std::vector<std::int64_t> timestamps;
     std::string pending;
@@ -247,7 +250,7 @@ VideoSource::VideoSource(const VideoDecodeOptions& options) : options_(options) 
     if (options.sequence) {
         argv.insert(argv.end(), {"-f", "image2", "-start_number", std::to_string(options.startNumber)});
     }
-    argv.insert(argv.end(), {"-i", options.path, "-map", "0:v:0", "-fps_mode", "passthrough"});
+    argv.insert(argv.end(), {"-i", FileUrl(options.path), "-map", "0:v:0", "-fps_mode", "passthrough"});
     if (options.maxFrames) argv.insert(argv.end(), {"-frames:v", std::to_string(*options.maxFrames)});
     // ffmpeg's RGBA is straight: colour not multiplied by alpha.
     argv.insert(argv.end(), {"-f", "rawvideo", "-pix_fmt", DeepStream(options.kind) ? "rgba64le" : "rgba", "pipe:1"});
@@ -301,26 +304,63 @@ bool AudioFitsMp4(const std::string& codec, const std::string& extension) {
     return extension == "mov" && codec.starts_with("pcm_");
 }
 
+// The input's audio as the second input of an ffmpeg command: copied where
+// the container takes it, else AAC for the MP4 family; cut to the video.
+void AddAudio(std::vector<std::string>& argv, const VideoEncodeOptions& options, const std::string& extension) {
+    if (options.audioFrom.empty()) return;
+    argv.insert(argv.end(), {"-map", "1:a?"});
+    if (extension == "mkv" || (Mp4Family(extension) && AudioFitsMp4(options.audioCodec, extension))) {
+        argv.insert(argv.end(), {"-c:a", "copy"});
+    } else if (Mp4Family(extension)) {
+        argv.insert(argv.end(), {"-c:a", "aac", "-b:a", "192k"});
+    }
+    argv.emplace_back("-shortest");
+}
+
+// "# timestamp format v2" of mkvmerge: milliseconds, one line per frame.
+std::string TimestampList(const FrameTiming& timing, std::int64_t frames) {
+    std::string list = "# timestamp format v2\n";
+    for (std::int64_t n = 0; n < frames; ++n) {
+        const std::int64_t nanoseconds = timing.NanosecondsOf(n);
+        char line[48];
+        std::snprintf(line, sizeof line, "%lld.%06lld\n", static_cast<long long>(nanoseconds / 1'000'000),
+                      static_cast<long long>(nanoseconds % 1'000'000));
+        list += line;
+    }
+    return list;
+}
+
 }  // namespace
 
+bool KeepsFrameTimes(const std::string& target) {
+    const std::string extension = Extension(target);
+    return Mp4Family(extension) || extension == "mkv";
+}
+
 VideoSink::VideoSink(const VideoEncodeOptions& options, PixelFormatKind kind, std::int32_t width, std::int32_t height)
-    : options_(options), file_(options.target) {
-    const std::string extension = Extension(options.target);
-    if (extension.empty()) throw ToolError("cannot tell the video format of '" + options.target + "' without an extension");
+    : options_(options), extension_(Extension(options.target)), file_(options.target) {
+    if (extension_.empty()) {
+        throw ToolError("cannot tell the video format of '" + options.target + "' without an extension");
+    }
+    if (options.ownTimes && !KeepsFrameTimes(options.target)) {
+        throw ToolError("the frames of the input do not follow one rate, and '." + extension_ +
+                        "' cannot keep their times: write .mp4, .mov or .mkv, or give --fps to play them at one rate");
+    }
     deep_ = DeepStream(kind);
-    const bool h264 = Mp4Family(extension) || extension == "mkv";
+    const bool h264 = Mp4Family(extension_) || extension_ == "mkv";
     overBlack_ = h264;
+    // Frames with their own times are encoded first at one rate into a work
+    // file of the same format; they get their times in Finish.
+    if (options.ownTimes) frames_ = file_.MakeWorkFile("frames", "." + extension_);
+    const bool direct = !frames_;
 
     std::vector<std::string> argv = CommonArguments();
-    // Frames come with their timestamps (see matroska_stream.h) and are
-    // encoded with them, in the time base they were counted in.
-    const TimeBase base = options.timing->timeBase();
-    argv.insert(argv.end(), {"-y", "-f", "matroska", "-i", "pipe:0"});
-    const bool audio = !options.audioFrom.empty();
-    if (audio) argv.insert(argv.end(), {"-i", options.audioFrom});
-    argv.insert(argv.end(), {"-map", "0:v:0", "-fps_mode", "passthrough", "-enc_time_base:v",
-                             std::to_string(base.numerator) + "/" + std::to_string(base.denominator)});
-    if (audio) argv.insert(argv.end(), {"-map", "1:a?"});
+    argv.insert(argv.end(), {"-y", "-f", "rawvideo", "-pix_fmt", deep_ ? "rgba64le" : "rgba", "-video_size",
+                             std::to_string(width) + "x" + std::to_string(height), "-framerate",
+                             std::to_string(options.rate.numerator) + "/" + std::to_string(options.rate.denominator),
+                             "-i", "pipe:0"});
+    if (direct && !options.audioFrom.empty()) argv.insert(argv.end(), {"-i", FileUrl(options.audioFrom)});
+    argv.insert(argv.end(), {"-map", "0:v:0"});
     if (h264) {
         // 4:2:0, which every player takes, needs even sides; a clip with an odd
         // side keeps its size in 4:4:4 (the High 4:4:4 profile) rather than
@@ -329,18 +369,12 @@ VideoSink::VideoSink(const VideoEncodeOptions& options, PixelFormatKind kind, st
         argv.insert(argv.end(), {"-c:v", "libx264", "-pix_fmt", odd ? "yuv444p" : "yuv420p", "-crf", "18", "-preset",
                                  "medium"});
     }
-    if (audio) {
-        if (extension == "mkv" || (Mp4Family(extension) && AudioFitsMp4(options.audioCodec, extension))) {
-            argv.insert(argv.end(), {"-c:a", "copy"});
-        } else if (Mp4Family(extension)) {
-            argv.insert(argv.end(), {"-c:a", "aac", "-b:a", "192k"});
-        }
-        argv.emplace_back("-shortest");
+    if (direct) {
+        AddAudio(argv, options, extension_);
+        if (Mp4Family(extension_)) argv.insert(argv.end(), {"-movflags", "+faststart"});
     }
-    if (Mp4Family(extension)) argv.insert(argv.end(), {"-movflags", "+faststart"});
-    argv.push_back(file_.temporaryPath());
+    argv.push_back(FileUrl(direct ? file_.temporaryPath() : frames_->path()));
     ffmpeg_ = std::make_unique<Subprocess>(argv, true, false);
-    stream_ = std::make_unique<MatroskaFrameWriter>(ffmpeg_->stdinFd(), "to ffmpeg", width, height, deep_);
     const std::size_t samples = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     if (deep_) samples16_.resize(samples);
     else samples8_.resize(samples);
@@ -348,14 +382,36 @@ VideoSink::VideoSink(const VideoEncodeOptions& options, PixelFormatKind kind, st
 
 VideoSink::~VideoSink() = default;
 
+namespace {
+
+// ffmpeg names the files it was writing: temporary ones, which are about to go.
+std::string NameTheTarget(std::string why, const std::vector<std::string>& temporaries, const std::string& target) {
+    for (const std::string& temporary : temporaries) {
+        for (auto at = why.find(temporary); at != std::string::npos; at = why.find(temporary, at + target.size())) {
+            why.replace(at, temporary.size(), target);
+        }
+    }
+    return why;
+}
+
+// Runs a program to its end; throws ToolError "<failure>: <its last words>" unless it succeeds.
+void RunToEnd(const std::vector<std::string>& argv, const std::string& failure,
+              const std::vector<std::string>& temporaries, const std::string& target) {
+    Subprocess process(argv, false, false);
+    if (process.Wait() != 0) {
+        const std::string why = NameTheTarget(process.LastErrorLine(), temporaries, target);
+        throw ToolError(failure + (why.empty() ? "" : ": " + why));
+    }
+}
+
+}  // namespace
+
 void VideoSink::EncoderFailed() {
     ffmpeg_->CloseStdin();
     ffmpeg_->Wait();
-    std::string why = ffmpeg_->LastErrorLine();
-    // ffmpeg names the file it was writing: the temporary one, which is about to go.
-    for (auto at = why.find(file_.temporaryPath()); at != std::string::npos; at = why.find(file_.temporaryPath())) {
-        why.replace(at, file_.temporaryPath().size(), options_.target);
-    }
+    std::vector<std::string> temporaries{file_.temporaryPath()};
+    if (frames_) temporaries.push_back(frames_->path());
+    const std::string why = NameTheTarget(ffmpeg_->LastErrorLine(), temporaries, options_.target);
     throw ToolError("ffmpeg could not encode '" + options_.target + "'" + (why.empty() ? "" : ": " + why));
 }
 
@@ -366,16 +422,56 @@ void VideoSink::Write(const Frame& frame) {
     const void* data = deep_ ? static_cast<const void*>(samples16_.data()) : static_cast<const void*>(samples8_.data());
     const std::size_t size = deep_ ? samples16_.size() * 2 : samples8_.size();
     try {
-        stream_->WriteFrame(data, size, options_.timing->NanosecondsOf(written_));
+        WriteAll(ffmpeg_->stdinFd(), data, size, "to ffmpeg");
     } catch (const ToolError&) {
         EncoderFailed();
     }
     ++written_;
 }
 
+void VideoSink::ApplyFrameTimes() {
+    const std::string& target = options_.target;
+    // The times of the frames written, as mkvmerge reads them.
+    const auto list = file_.MakeWorkFile("times", ".txt");
+    const std::string text = TimestampList(*options_.ownTimes, written_);
+    const int fd = ::open(list->path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) throw ToolError("cannot write the frame times of '" + target + "': " + std::strerror(errno));
+    try {
+        WriteAll(fd, text.data(), text.size(), "the frame times of '" + target + "'");
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0) throw ToolError("cannot write the frame times of '" + target + "': " + std::strerror(errno));
+
+    // Microsecond timestamps: finer than any frame length, and exact
+    // enough for the clip's own ticks to come back from them.
+    const auto timed = file_.MakeWorkFile("timed", ".mkv");
+    const std::vector<std::string> temporaries{frames_->path(), timed->path(), list->path(), file_.temporaryPath()};
+    RunToEnd({"mkvmerge", "--quiet", "--timestamp-scale", "1000", "-o", timed->path(), "--timestamps",
+              "0:" + list->path(), frames_->path()},
+             "mkvmerge could not give the frames of '" + target + "' their times", temporaries, target);
+
+    // Copied, not encoded again, into the container asked for, with the audio.
+    std::vector<std::string> argv = CommonArguments();
+    argv.insert(argv.end(), {"-y", "-i", FileUrl(timed->path())});
+    if (!options_.audioFrom.empty()) argv.insert(argv.end(), {"-i", FileUrl(options_.audioFrom)});
+    argv.insert(argv.end(), {"-map", "0:v:0", "-c:v", "copy"});
+    AddAudio(argv, options_, extension_);
+    if (Mp4Family(extension_)) {
+        // Counted in the clip's own ticks, so its timestamps come back as they were.
+        const std::int64_t ticks = options_.ownTimes->TicksPerSecond();
+        if (ticks > 0 && ticks <= INT32_MAX) argv.insert(argv.end(), {"-video_track_timescale", std::to_string(ticks)});
+        argv.insert(argv.end(), {"-movflags", "+faststart"});
+    }
+    argv.push_back(FileUrl(file_.temporaryPath()));
+    RunToEnd(argv, "ffmpeg could not write '" + target + "'", temporaries, target);
+}
+
 void VideoSink::Finish() {
     ffmpeg_->CloseStdin();
     if (ffmpeg_->Wait() != 0) EncoderFailed();
+    if (frames_) ApplyFrameTimes();
     file_.Commit();
 }
 

@@ -1,13 +1,14 @@
 // Video through the ffmpeg programs: ffprobe describes the input, one ffmpeg
 // decodes it to raw frames over a pipe, another encodes the rendered frames
 // (H.264 in MP4, MOV or MKV; the container's usual codec otherwise) and keeps
-// the input's audio.
+// the input's audio. A clip whose frames do not follow one rate is encoded
+// the same way, then mkvmerge gives every frame its own time back and ffmpeg
+// copies the result into the container asked for.
 #pragma once
 
 #include "tools/atomic_output.h"
 #include "tools/frame_stream.h"
 #include "tools/frame_timing.h"
-#include "tools/matroska_stream.h"
 #include "tools/subprocess.h"
 #include "tools/value_parsing.h"
 
@@ -71,10 +72,17 @@ private:
 
 struct VideoEncodeOptions {
     std::string target;
-    std::shared_ptr<const FrameTiming> timing;  // each frame's timestamp
+    FrameRate rate;  // of the encoded stream
+    // Frames that do not follow one rate: the time each is shown at. Null
+    // when every frame is one frame length after the last.
+    std::shared_ptr<const FrameTiming> ownTimes;
     std::string audioFrom;  // a file whose audio is kept, or empty
     std::string audioCodec;
 };
+
+// Whether a clip of `target`'s format can keep frames that do not follow one
+// rate (MP4, MOV and MKV can).
+bool KeepsFrameTimes(const std::string& target);
 
 class VideoSink : public FrameSink {
 public:
@@ -85,11 +93,13 @@ public:
 
 private:
     [[noreturn]] void EncoderFailed();
+    void ApplyFrameTimes();
 
     VideoEncodeOptions options_;
+    std::string extension_;
     AtomicOutput file_;  // declared before the encoder, so the encoder ends first
+    std::unique_ptr<TemporaryFile> frames_;  // the encoded frames before they get their times
     std::unique_ptr<Subprocess> ffmpeg_;
-    std::unique_ptr<MatroskaFrameWriter> stream_;
     std::int64_t written_ = 0;
     bool overBlack_ = false;  // the codec drops alpha: send the picture over black
     bool deep_ = false;

@@ -35,22 +35,30 @@ std::string BeyondRange(std::int64_t n, Wide current) {
 FrameTiming FrameTiming::Regular(const HostTime& first) {
     FrameTiming timing;
     timing.first_ = first;
-    timing.base_ = {first.step > 0 ? first.step : 1, first.scale > 0 ? static_cast<std::int64_t>(first.scale) : 24};
-    Reduce(timing.base_.numerator, timing.base_.denominator);
     return timing;
 }
 
-FrameTiming FrameTiming::FromTimestamps(const std::vector<std::int64_t>& timestamps, TimeBase base, std::int64_t origin,
-                                        FrameRate rate) {
+FrameTiming FrameTiming::FromTimestamps(const std::vector<std::int64_t>& timestamps, TimeBase base, FrameRate rate) {
+    if (base.numerator <= 0 || base.denominator <= 0 || rate.numerator == 0 || rate.denominator == 0) {
+        throw ToolError("a clip's time base and frame rate must be positive");
+    }
     Reduce(base.numerator, base.denominator);
     // Frame length b / a seconds; one tick p / q seconds.
     const std::int64_t a = rate.numerator, b = rate.denominator;
     const std::int64_t p = base.numerator, q = base.denominator;
+    const Wide origin = timestamps.empty() ? 0 : timestamps.front();
     const Wide span = timestamps.empty() ? 0 : Wide{timestamps.back()} - origin;
 
-    // Host ticks per second: a multiple of a (the step is then whole), ideally of q too.
+    // A host counts 2^31 ticks at most, and at least one a second. (The
+    // bound also keeps the products below within 128 bits.)
     constexpr Wide kScaleLimit = std::numeric_limits<std::uint32_t>::max();
     constexpr Wide kTimeLimit = std::numeric_limits<std::int32_t>::max();
+    if (span * p / q >= kTimeLimit) {
+        throw ToolError("the clip lasts " + std::to_string(static_cast<long long>(span * p / q)) +
+                        " seconds, longer than a host's time can reach");
+    }
+
+    // Host ticks per second: a multiple of a (the step is then whole), ideally of q too.
     const auto fits = [&](Wide scale) { return scale <= kScaleLimit && span * p * scale / q <= kTimeLimit; };
     Wide scale = Wide{a} / std::gcd(a, q) * q;
     if (!fits(scale)) {
@@ -68,18 +76,20 @@ FrameTiming FrameTiming::FromTimestamps(const std::vector<std::int64_t>& timesta
     Wide lastStep = -1;
     for (const std::int64_t timestamp : timestamps) {
         const Wide ticks = Wide{timestamp} - origin;
-        timing.timestamps_.push_back(static_cast<std::int64_t>(ticks));
         // The nearest whole step k, and how far the timestamp lies from it, in
         // units of 1 / (2 q a) seconds: a tick is 2 a p of them.
         const Wide step = DivideRounded(ticks * p * a, Wide{q} * b);
         const Wide offset = Magnitude(2 * (ticks * p * a - step * q * b));
         Wide current;
-        if (offset <= Wide{a} * p && step > lastStep) {
+        const bool onStep = offset <= Wide{a} * p && step > lastStep;
+        if (onStep) {
             current = step * timing.first_.step;
             lastStep = step;
         } else {
             current = DivideRounded(ticks * p * scale, q);
         }
+        if (!onStep || step != static_cast<Wide>(timing.ticks_.size())) timing.followsRate_ = false;
+        timing.ticks_.push_back(static_cast<std::int64_t>(ticks));
         timing.current_.push_back(current > kTimeLimit    ? kTimeLimit + 1
                                   : current < -kTimeLimit ? -kTimeLimit - 2
                                                           : static_cast<std::int64_t>(current));
@@ -104,13 +114,11 @@ HostTime FrameTiming::HostTimeOf(std::int64_t n) const {
 }
 
 std::int64_t FrameTiming::NanosecondsOf(std::int64_t n) const {
-    const Wide ticks = TimestampOf(n);
+    if (n < 0 || static_cast<std::size_t>(n) >= ticks_.size()) {
+        throw ToolError("frame " + std::to_string(n) + " has no timestamp: the clip gave more frames than it lists");
+    }
+    const Wide ticks = ticks_[static_cast<std::size_t>(n)];
     return static_cast<std::int64_t>(DivideRounded(ticks * base_.numerator * 1'000'000'000, base_.denominator));
-}
-
-std::int64_t FrameTiming::TimestampOf(std::int64_t n) const {
-    if (regular_ || n < 0 || static_cast<std::size_t>(n) >= timestamps_.size()) return n;
-    return timestamps_[static_cast<std::size_t>(n)];
 }
 
 }  // namespace vornel

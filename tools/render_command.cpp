@@ -12,7 +12,6 @@
 #include "tools/tool_error.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -96,23 +95,18 @@ HostTime PlanTime(const RenderOptions& options, const InputPlan& input) {
     return time;
 }
 
-// A clip keeps its own frames' timestamps unless --time or --fps sets a
-// rate; everything else runs at one rate from PlanTime.
+// A clip whose frames do not follow one rate keeps each frame's own time,
+// unless --time or --fps sets a rate; everything else runs at one rate from
+// PlanTime.
 std::shared_ptr<const FrameTiming> PlanTiming(const RenderOptions& options, const InputPlan& input) {
     const HostTime regular = PlanTime(options, input);
     const bool ownTimes = input.kind == InputKind::Video && input.video.hasOwnRate && !options.time && !options.fps;
     if (ownTimes) {
         const std::vector<std::int64_t> timestamps = ProbeFrameTimestamps(*options.input, options.frames);
-        if (!timestamps.empty()) {
-            // Measured from the file's start, as ffmpeg times the audio kept beside it.
-            const TimeBase base = input.video.timeBase;
-            std::int64_t origin = timestamps.front();
-            if (input.video.startTime && base.numerator > 0) {
-                const double start = *input.video.startTime * static_cast<double>(base.denominator) /
-                                     static_cast<double>(base.numerator);
-                if (start > -9.0e15 && start < 9.0e15) origin = std::min(origin, static_cast<std::int64_t>(std::llround(start)));
-            }
-            return std::make_shared<const FrameTiming>(FrameTiming::FromTimestamps(timestamps, base, origin, input.video.rate));
+        if (timestamps.size() > 1) {
+            auto own = std::make_shared<const FrameTiming>(
+                FrameTiming::FromTimestamps(timestamps, input.video.timeBase, input.video.rate));
+            if (!own->FollowsRate()) return own;
         }
     }
     return std::make_shared<const FrameTiming>(FrameTiming::Regular(regular));
@@ -212,6 +206,13 @@ void RequirePositiveFrameLength(const HostTime& time) {
     }
 }
 
+// The rate of one frame per host time step.
+FrameRate RateOf(const HostTime& time) {
+    const auto step = static_cast<std::uint32_t>(time.step);
+    const std::uint32_t divisor = std::gcd(step, time.scale);
+    return {time.scale / divisor, step / divisor};
+}
+
 std::unique_ptr<FrameSink> MakeSink(const RenderOptions& options, const InputPlan& input, PixelFormatKind kind,
                                     const HostTime& time, std::shared_ptr<const FrameTiming> timing,
                                     std::optional<std::int64_t> frameCount) {
@@ -229,7 +230,8 @@ std::unique_ptr<FrameSink> MakeSink(const RenderOptions& options, const InputPla
     VideoEncodeOptions encode;
     encode.target = options.output;
     RequirePositiveFrameLength(time);
-    encode.timing = std::move(timing);
+    encode.rate = RateOf(time);
+    if (!timing->FollowsRate()) encode.ownTimes = std::move(timing);
     if (input.kind == InputKind::Video && input.video.hasAudio) {
         encode.audioFrom = *options.input;
         encode.audioCodec = input.video.audioCodec;
@@ -246,7 +248,7 @@ void RunRender(const RenderOptions& options) {
     if (options.preset) settings.preset = catalog.ResolvePreset(*options.preset);
     for (const auto& assignment : options.settings) settings.sliders.push_back(catalog.ResolveSetting(assignment));
 
-    if (options.input && options.input != "-") RefuseOutputOverInput(options.output, *options.input);
+    if (options.input) RefuseOutputOverInput(options.output, *options.input);
     const InputPlan input = PlanInput(options);
     settings.kind = options.format.value_or(input.defaultFormat);
     const HostTime time = PlanTime(options, input);

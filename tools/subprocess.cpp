@@ -69,7 +69,9 @@ std::string FindProgram(const std::string& name) {
         ::_exit(127);
     };
     if (::dup2(in, STDIN_FILENO) < 0) fail();
-    if (out >= 0 && ::dup2(out, STDOUT_FILENO) < 0) fail();
+    // Without a pipe, what the child prints joins its error output: this
+    // process's own standard output may be carrying frames.
+    if (const int output = out >= 0 ? out : err; output >= 0 && ::dup2(output, STDOUT_FILENO) < 0) fail();
     if (err >= 0 && ::dup2(err, STDERR_FILENO) < 0) fail();
     // Default signal handling, whatever this process ignores or blocks.
     struct sigaction defaults {};

@@ -1,7 +1,8 @@
 // A child program started from an argument vector (fork and exec, no shell),
 // with optional pipes to its standard input and from its standard output. Its
-// standard error goes to a private temporary file, so a failure can be
-// reported with the program's own last words without risking a full pipe.
+// standard error (and its standard output, when not piped) goes to a private
+// temporary file, so a failure can be reported with the program's own last
+// words without risking a full pipe.
 // A child dies with this process, even when it is killed outright (a
 // parent-death signal); it must be started from a thread that lives as long.
 #pragma once
