@@ -41,10 +41,7 @@ std::string RunForOutput(const std::vector<std::string>& argv, const std::string
         output.append(chunk, n);
         if (n < sizeof chunk) break;
     }
-    if (process.Wait() != 0) {
-        const std::string why = process.LastErrorLine();
-        throw ToolError(failure + (why.empty() ? "" : ": " + why));
-    }
+    if (process.Wait() != 0) throw ToolError(failure + ": " + process.FailureReason());
     return output;
 }
 
@@ -283,10 +280,7 @@ bool VideoSource::Next(Frame& frame) {
 
 void VideoSource::Finish() {
     ffmpeg_->CloseStdout();
-    if (ffmpeg_->Wait() != 0) {
-        const std::string why = ffmpeg_->LastErrorLine();
-        throw ToolError("ffmpeg could not decode '" + options_.path + "'" + (why.empty() ? "" : ": " + why));
-    }
+    if (ffmpeg_->Wait() != 0) throw ToolError("ffmpeg could not decode '" + options_.path + "': " + ffmpeg_->FailureReason());
     if (framesRead_ == 0) throw ToolError("'" + options_.path + "' holds no video frames");
 }
 
@@ -398,10 +392,7 @@ std::string NameTheTarget(std::string why, const std::vector<std::string>& tempo
 void RunToEnd(const std::vector<std::string>& argv, const std::string& failure,
               const std::vector<std::string>& temporaries, const std::string& target) {
     Subprocess process(argv, false, false);
-    if (process.Wait() != 0) {
-        const std::string why = NameTheTarget(process.LastErrorLine(), temporaries, target);
-        throw ToolError(failure + (why.empty() ? "" : ": " + why));
-    }
+    if (process.Wait() != 0) throw ToolError(failure + ": " + NameTheTarget(process.FailureReason(), temporaries, target));
 }
 
 }  // namespace
@@ -411,8 +402,8 @@ void VideoSink::EncoderFailed() {
     ffmpeg_->Wait();
     std::vector<std::string> temporaries{file_.temporaryPath()};
     if (frames_) temporaries.push_back(frames_->path());
-    const std::string why = NameTheTarget(ffmpeg_->LastErrorLine(), temporaries, options_.target);
-    throw ToolError("ffmpeg could not encode '" + options_.target + "'" + (why.empty() ? "" : ": " + why));
+    throw ToolError("ffmpeg could not encode '" + options_.target + "': " +
+                    NameTheTarget(ffmpeg_->FailureReason(), temporaries, options_.target));
 }
 
 void VideoSink::Write(const Frame& frame) {

@@ -2,6 +2,7 @@
 
 #include "tools/fd_io.h"
 #include "tools/pixel_conversion.h"
+#include "tools/stderr_capture.h"
 #include "tools/tool_error.h"
 
 #include <OpenImageIO/filesystem.h>
@@ -153,6 +154,7 @@ bool IsStillImageOutputPath(const std::string& path) {
 }
 
 StillInfo ProbeStill(const std::string& path) {
+    const StderrCapture quiet;  // the readers' own complaints: reported below, once
     auto in = OpenStill(path);
     const OIIO::ImageSpec& spec = in->spec();
     StillInfo info;
@@ -180,6 +182,7 @@ PixelFormatKind DefaultFormatFor(FileSampleType type) {
 }
 
 Frame ReadStill(const std::string& path, PixelFormatKind kind) {
+    const StderrCapture quiet;  // the readers' own complaints: reported below, once
     auto in = OpenStill(path);
     const OIIO::ImageSpec& spec = in->spec();
     const AlphaMode mode =

@@ -202,4 +202,11 @@ std::string Subprocess::LastErrorLine() const {
     return newline == std::string::npos ? text : text.substr(newline + 1);
 }
 
+std::string Subprocess::FailureReason() const {
+    std::string why = LastErrorLine();
+    if (!why.empty()) return why;
+    if (status_ > 128 && status_ < 255) return std::string("stopped by signal: ") + ::strsignal(status_ - 128);
+    return "exit status " + std::to_string(status_);
+}
+
 }  // namespace vornel

@@ -32,6 +32,9 @@ public:
 
     // The last non-empty line the child wrote to its standard error.
     std::string LastErrorLine() const;
+    // Why a child that has ended failed: its last line, else how it ended
+    // ("stopped by signal: File size limit exceeded", "exit status 3").
+    std::string FailureReason() const;
     const std::string& program() const { return program_; }
 
 private:
