@@ -31,8 +31,25 @@ std::string Extension(const std::string& path) {
     return Lower(path.substr(dot + 1));
 }
 
+// A file name as the ffmpeg programs take it literally: not a protocol
+// ("clip:1.mp4"), not an option ("-x.mp4"), not standard input ("-").
+std::string FileUrl(const std::string& path) { return "file:" + path; }
+
+// A program's message with the files it names spelled as the user knows
+// them: each of `names` (a URL or a temporary file) becomes `shown`.
+std::string Respell(std::string why, const std::vector<std::string>& names, const std::string& shown) {
+    for (const std::string& name : names) {
+        for (const std::string& spelling : {FileUrl(name), name}) {
+            for (auto at = why.find(spelling); at != std::string::npos; at = why.find(spelling, at + shown.size())) {
+                why.replace(at, spelling.size(), shown);
+            }
+        }
+    }
+    return why;
+}
+
 // Runs a program to its end and returns its standard output.
-std::string RunForOutput(const std::vector<std::string>& argv, const std::string& failure) {
+std::string RunForOutput(const std::vector<std::string>& argv, const std::string& failure, const std::string& path) {
     Subprocess process(argv, false, true);
     std::string output;
     char chunk[4096];
@@ -41,7 +58,7 @@ std::string RunForOutput(const std::vector<std::string>& argv, const std::string
         output.append(chunk, n);
         if (n < sizeof chunk) break;
     }
-    if (process.Wait() != 0) throw ToolError(failure + ": " + process.FailureReason());
+    if (process.Wait() != 0) throw ToolError(failure + ": " + Respell(process.FailureReason(), {path}, path));
     return output;
 }
 
@@ -108,9 +125,6 @@ bool HasAlpha(const std::string& name) {
 
 std::vector<std::string> CommonArguments() { return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"}; }
 
-// A file name as the ffmpeg programs take it literally: not a protocol
-// ("clip:1.mp4"), not an option ("-x.mp4"), not standard input ("-").
-std::string FileUrl(const std::string& path) { return "file:" + path; }
 
 }  // namespace
 
@@ -135,7 +149,11 @@ VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startN
                              "stream=codec_type,codec_name,width,height,pix_fmt,r_frame_rate,avg_frame_rate,nb_frames,"
                              "time_base:format=duration",
                              "-of", "default", FileUrl(path)});
-    const auto sections = ParseSections(RunForOutput(argv, "cannot read '" + path + "' as video"));
+    // A pattern that matches no file is most likely a file that is not there.
+    const std::string failure = sequence ? "cannot read '" + path + "': no such file, nor an image sequence of that pattern from number " +
+                                               std::to_string(startNumber)
+                                         : "cannot read '" + path + "' as video";
+    const auto sections = ParseSections(RunForOutput(argv, failure, path));
 
     VideoInfo info;
     const std::map<std::string, std::string>* video = nullptr;
@@ -280,7 +298,10 @@ bool VideoSource::Next(Frame& frame) {
 
 void VideoSource::Finish() {
     ffmpeg_->CloseStdout();
-    if (ffmpeg_->Wait() != 0) throw ToolError("ffmpeg could not decode '" + options_.path + "': " + ffmpeg_->FailureReason());
+    if (ffmpeg_->Wait() != 0) {
+        throw ToolError("ffmpeg could not decode '" + options_.path + "': " +
+                        Respell(ffmpeg_->FailureReason(), {options_.path}, options_.path));
+    }
     if (framesRead_ == 0) throw ToolError("'" + options_.path + "' holds no video frames");
 }
 
@@ -378,21 +399,11 @@ VideoSink::~VideoSink() = default;
 
 namespace {
 
-// ffmpeg names the files it was writing: temporary ones, which are about to go.
-std::string NameTheTarget(std::string why, const std::vector<std::string>& temporaries, const std::string& target) {
-    for (const std::string& temporary : temporaries) {
-        for (auto at = why.find(temporary); at != std::string::npos; at = why.find(temporary, at + target.size())) {
-            why.replace(at, temporary.size(), target);
-        }
-    }
-    return why;
-}
-
 // Runs a program to its end; throws ToolError "<failure>: <its last words>" unless it succeeds.
 void RunToEnd(const std::vector<std::string>& argv, const std::string& failure,
               const std::vector<std::string>& temporaries, const std::string& target) {
     Subprocess process(argv, false, false);
-    if (process.Wait() != 0) throw ToolError(failure + ": " + NameTheTarget(process.FailureReason(), temporaries, target));
+    if (process.Wait() != 0) throw ToolError(failure + ": " + Respell(process.FailureReason(), temporaries, target));
 }
 
 }  // namespace
@@ -403,7 +414,7 @@ void VideoSink::EncoderFailed() {
     std::vector<std::string> temporaries{file_.temporaryPath()};
     if (frames_) temporaries.push_back(frames_->path());
     throw ToolError("ffmpeg could not encode '" + options_.target + "': " +
-                    NameTheTarget(ffmpeg_->FailureReason(), temporaries, options_.target));
+                    Respell(ffmpeg_->FailureReason(), temporaries, options_.target));
 }
 
 void VideoSink::Write(const Frame& frame) {
