@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libopenimageio-dev ffmpeg mkvtoolnix
+  libopenimageio-dev ffmpeg mkvtoolnix zlib1g-dev
   binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
   mingw-w64 g++-mingw-w64-x86-64 wine wine64
 )
