@@ -13,7 +13,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
-#include <regex>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,6 +110,19 @@ std::vector<std::uint8_t> PngDeclaring(const std::string& path, int side, OIIO::
     return png;
 }
 
+// "vornel: rendering 'huge.png' as 32768x32768 FORMAT frames needs N GiB, M GiB available", one line.
+bool IsMemoryRefusal(const std::string& err, const std::string& format) {
+    const std::string start = "vornel: rendering 'huge.png' as 32768x32768 " + format + " frames needs ";
+    if (!err.starts_with(start) || !err.ends_with(" GiB available\n") || err.find('\n') != err.size() - 1) return false;
+    // What lies between: "N GiB, M", two decimal numbers.
+    const std::string middle = err.substr(start.size(), err.size() - start.size() - std::string(" GiB available\n").size());
+    const auto comma = middle.find(" GiB, ");
+    const auto isNumber = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos;
+    };
+    return comma != std::string::npos && isNumber(middle.substr(0, comma)) && isNumber(middle.substr(comma + 6));
+}
+
 using MemoryLimitTest = ToolTest;
 
 TEST_F(MemoryLimitTest, FrameThatCannotFitIsRefusedBeforeItIsAllocated) {
@@ -129,9 +141,7 @@ TEST_F(MemoryLimitTest, FrameThatCannotFitIsRefusedBeforeItIsAllocated) {
         const auto before = FileNames();
         const auto run = Vornel({"render", "huge.png", "-o", "out.png", "--jobs", "4"}, options);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(std::regex_search(run.err, std::regex("^vornel: rendering 'huge.png' as 32768x32768 argb(8|16) "
-                                                          "frames needs [0-9.]+ GiB, [0-9.]+ GiB available\n$")))
-            << run.err;
+        EXPECT_TRUE(IsMemoryRefusal(run.err, type == OIIO::TypeDesc::UINT8 ? "argb8" : "argb16")) << run.err;
         EXPECT_EQ(FileNames(), before);
         EXPECT_LT(run.maxResidentKiB, 512 * 1024) << "the frames were taken before the refusal";
     }
