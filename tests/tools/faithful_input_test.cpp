@@ -57,7 +57,9 @@ TEST_P(DamagedStillTest, IsAnErrorNotARender) {
     WriteFile(c.file, bytes);
     const auto before = FileNames();
 
-    const auto run = Vornel({"render", c.file, "-o", "out.png"});
+    RunOptions options;
+    options.extraEnvironment = WithLibraryLeaksSuppressed();
+    const auto run = Vornel({"render", c.file, "-o", "out.png"}, options);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.starts_with("vornel: cannot read '" + std::string(c.file) + "': ")) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;

@@ -19,6 +19,11 @@ namespace tool_test {
 
 std::string VornelPath() { return VORNEL_TOOL_PATH; }
 
+std::vector<std::string> WithLibraryLeaksSuppressed() {
+    return {"ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0",
+            std::string("LSAN_OPTIONS=print_suppressions=0:suppressions=") + VORNEL_LIBRARY_LEAKS};
+}
+
 namespace {
 
 // In the child between fork and exec: plain system calls only. A failed step

@@ -53,6 +53,11 @@ bool PrivateMountsAvailable();
 // The user that owns nothing, for runs whose limits root would not feel.
 inline constexpr uid_t kNobody = 65534;
 
+// For runs into a library's known leaks (library_leaks.supp): the leak
+// check with whole allocation stacks, so the suppressions can match them.
+// The sanitizer build's programs read these; the others ignore them.
+std::vector<std::string> WithLibraryLeaksSuppressed();
+
 // True in the AddressSanitizer build, whose programs cannot start under a
 // small address-space limit.
 constexpr bool kAddressSanitizer =
