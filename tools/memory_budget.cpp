@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 #include <sys/resource.h>
+#include <vector>
 
 namespace vornel {
 
@@ -39,25 +40,61 @@ std::uint64_t ReadNumber(const std::string& file) {
     }
 }
 
-// What the cgroup v2 memory limit of this process leaves, walking up to the root.
-std::uint64_t ControlGroupLeft() {
-    std::ifstream in("/proc/self/cgroup");
-    std::string line, group;
-    while (std::getline(in, line)) {
-        if (line.starts_with("0::")) group = line.substr(3);
+// The value of "key N" in a control group's memory.stat; 0 when absent.
+std::uint64_t StatValue(const std::string& file, const std::string& key) {
+    std::ifstream in(file);
+    std::string name;
+    std::uint64_t value = 0;
+    while (in >> name >> value) {
+        if (name == key) return value;
     }
-    if (group.empty()) return kUnlimited;
-    std::uint64_t left = kUnlimited;
-    while (true) {
-        const std::string dir = "/sys/fs/cgroup" + (group == "/" ? std::string() : group);
-        const std::uint64_t limit = ReadNumber(dir + "/memory.max");
-        if (limit != kUnlimited) {
-            const std::uint64_t used = ReadNumber(dir + "/memory.current");
-            left = std::min(left, used == kUnlimited ? limit : (limit > used ? limit - used : 0));
+    return 0;
+}
+
+// What the memory limits of this process's control group and of the groups
+// above it leave. Page cache that can be dropped (inactive file pages) counts
+// as free. Version 2 (unified, at /sys/fs/cgroup or beside version 1 at
+// /sys/fs/cgroup/unified) and version 1's memory controller are both read;
+// inside a container the group's own path may not exist, its root then
+// standing for it.
+std::uint64_t ControlGroupLeft() {
+    struct Hierarchy {
+        std::string mount, group, limit, usage, inactive;
+    };
+    std::vector<Hierarchy> hierarchies;
+    std::ifstream in("/proc/self/cgroup");
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto first = line.find(':'), second = line.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos) continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string group = line.substr(second + 1);
+        if (controllers.empty()) {
+            for (const char* mount : {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"}) {
+                hierarchies.push_back({mount, group, "memory.max", "memory.current", "inactive_file"});
+            }
+        } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+            hierarchies.push_back({"/sys/fs/cgroup/memory", group, "memory.limit_in_bytes", "memory.usage_in_bytes",
+                                   "total_inactive_file"});
         }
-        if (group == "/" || group.empty()) break;
-        const auto slash = group.find_last_of('/');
-        group = slash == 0 || slash == std::string::npos ? "/" : group.substr(0, slash);
+    }
+    std::uint64_t left = kUnlimited;
+    for (const Hierarchy& h : hierarchies) {
+        std::string group = h.group.empty() ? "/" : h.group;
+        while (true) {
+            const std::string dir = h.mount + (group == "/" ? std::string() : group);
+            const std::uint64_t limit = ReadNumber(dir + "/" + h.limit);
+            // Version 1 writes "no limit" as a huge number.
+            if (limit != kUnlimited && limit < (std::uint64_t{1} << 62)) {
+                const std::uint64_t used = ReadNumber(dir + "/" + h.usage);
+                const std::uint64_t droppable = StatValue(dir + "/memory.stat", h.inactive);
+                const std::uint64_t taken = used == kUnlimited ? 0 : used - std::min(used, droppable);
+                left = std::min(left, limit > taken ? limit - taken : 0);
+            }
+            if (group == "/") break;
+            const auto slash = group.find_last_of('/');
+            group = slash == 0 || slash == std::string::npos ? "/" : group.substr(0, slash);
+        }
     }
     return left;
 }
