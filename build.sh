@@ -13,13 +13,14 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# What the renderer needs, and so all the demo installs.
-DEMO_PACKAGES=(cmake ninja-build g++ pkg-config libopenimageio-dev ffmpeg)
+# What the renderer needs (mkvmerge gives clips whose frames do not follow one
+# rate their times back), and so all the demo installs.
+DEMO_PACKAGES=(cmake ninja-build g++ pkg-config libopenimageio-dev ffmpeg mkvtoolnix)
 # The native tests and benchmarks, the frei0r header and melt to test the
 # filter in (ffmpeg is above); the plug-in tests compile the PiPL with windres.
 NATIVE_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  frei0r-plugins-dev melt libmlt-data
+  frei0r-plugins-dev melt libmlt-data zlib1g-dev
   binutils-mingw-w64-x86-64
 )
 # VornelPlugin.aex, cross-built, and Wine to run it in the tests.

@@ -25,11 +25,15 @@ const char* const kRenderUsageText =
     "usage: vornel render [INPUT] -o OUTPUT [options]\n"
     "\n"
     "INPUT is a still image (PNG, TIFF, OpenEXR, JPEG, DPX, ...), a video or an\n"
-    "image sequence (frame_%04d.png) read by ffmpeg, or raw frames with --raw\n"
-    "('-' reads standard input). Without INPUT the built-in test card is rendered.\n"
+    "image sequence (frame_%04d.png, when no file has that very name) read by\n"
+    "ffmpeg, or raw frames with --raw ('-' reads standard input). Without INPUT\n"
+    "the built-in test card is rendered. After '--' every argument is an input.\n"
     "OUTPUT's extension chooses the format: an image, a video (H.264 in .mp4,\n"
     ".mov and .mkv, the input's audio kept) or, with --raw, raw frames ('-' writes\n"
-    "standard output). It appears only once it is complete.\n"
+    "standard output). It appears only once it is complete; a device or FIFO is\n"
+    "written in place, a symbolic link's target is replaced, and the input itself\n"
+    "is never overwritten. A clip keeps its size (odd sides in 4:4:4) and each\n"
+    "frame its own time (frames off one rate: .mp4, .mov and .mkv only).\n"
     "\n"
     "options:\n"
     "  -o, --output PATH       where to write the result\n"
@@ -39,7 +43,8 @@ const char* const kRenderUsageText =
     "                          default from the input's depth\n"
     "  --raw WxH               raw frames in and out, in --format's layout\n"
     "  --time CUR,STEP,SCALE   host time of the first frame and of one frame (default 0,1,24)\n"
-    "  --fps RATE              frame rate of a sequence or the test card, e.g. 25 or 30000/1001\n"
+    "  --fps RATE              frame rate of a sequence or the test card, e.g. 25 or 30000/1001;\n"
+    "                          for a clip, plays its frames at this one rate\n"
     "  --start N               number of the first frame of a sequence (default 0)\n"
     "  --size WxH              size of the test card (default 1920x1080)\n"
     "  --frames N              render at most N frames (the test card: N frames, default 1)\n"
@@ -74,8 +79,18 @@ RenderOptions ParseRender(const std::vector<std::string>& args, std::size_t firs
         {"--jobs", [&](const std::string& v, const std::string& name) { options.jobs = static_cast<int>(ParseInteger(v, 1, 1024, name)); }},
     };
 
+    bool optionsEnded = false;
     for (std::size_t i = first; i < args.size(); ++i) {
         std::string arg = args[i];
+        // After "--" every argument is an input, however it begins.
+        if (optionsEnded) {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
         if (arg == "-h" || arg == "--help") {
             help = true;
             return options;

@@ -6,7 +6,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vornel {
 
@@ -24,8 +31,25 @@ std::string Extension(const std::string& path) {
     return Lower(path.substr(dot + 1));
 }
 
+// A file name as the ffmpeg programs take it literally: not a protocol
+// ("clip:1.mp4"), not an option ("-x.mp4"), not standard input ("-").
+std::string FileUrl(const std::string& path) { return "file:" + path; }
+
+// A program's message with the files it names spelled as the user knows
+// them: each of `names` (a URL or a temporary file) becomes `shown`.
+std::string Respell(std::string why, const std::vector<std::string>& names, const std::string& shown) {
+    for (const std::string& name : names) {
+        for (const std::string& spelling : {FileUrl(name), name}) {
+            for (auto at = why.find(spelling); at != std::string::npos; at = why.find(spelling, at + shown.size())) {
+                why.replace(at, spelling.size(), shown);
+            }
+        }
+    }
+    return why;
+}
+
 // Runs a program to its end and returns its standard output.
-std::string RunForOutput(const std::vector<std::string>& argv, const std::string& failure) {
+std::string RunForOutput(const std::vector<std::string>& argv, const std::string& failure, const std::string& path) {
     Subprocess process(argv, false, true);
     std::string output;
     char chunk[4096];
@@ -34,10 +58,7 @@ std::string RunForOutput(const std::vector<std::string>& argv, const std::string
         output.append(chunk, n);
         if (n < sizeof chunk) break;
     }
-    if (process.Wait() != 0) {
-        const std::string why = process.LastErrorLine();
-        throw ToolError(failure + (why.empty() ? "" : ": " + why));
-    }
+    if (process.Wait() != 0) throw ToolError(failure + ": " + Respell(process.FailureReason(), {path}, path));
     return output;
 }
 
@@ -104,9 +125,12 @@ bool HasAlpha(const std::string& name) {
 
 std::vector<std::string> CommonArguments() { return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"}; }
 
+
 }  // namespace
 
 bool IsSequencePattern(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) return false;
     // %d, %4d, %04d ...
     for (auto at = path.find('%'); at != std::string::npos; at = path.find('%', at + 1)) {
         auto end = at + 1;
@@ -116,17 +140,20 @@ bool IsSequencePattern(const std::string& path) {
     return false;
 }
 
-VideoInfo ProbeVideo(const std::string& path, std::int64_t startNumber) {
-    const bool sequence = IsSequencePattern(path);
+VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startNumber) {
     std::vector<std::string> argv{"ffprobe", "-v", "error"};
     if (sequence) {
         argv.insert(argv.end(), {"-f", "image2", "-start_number", std::to_string(startNumber)});
     }
     argv.insert(argv.end(), {"-show_entries",
-                             "stream=codec_type,codec_name,width,height,pix_fmt,r_frame_rate,avg_frame_rate,nb_frames:"
-                             "format=duration",
-                             "-of", "default", path});
-    const auto sections = ParseSections(RunForOutput(argv, "cannot read '" + path + "' as video"));
+                             "stream=codec_type,codec_name,width,height,pix_fmt,r_frame_rate,avg_frame_rate,nb_frames,"
+                             "time_base:format=duration",
+                             "-of", "default", FileUrl(path)});
+    // A pattern that matches no file is most likely a file that is not there.
+    const std::string failure = sequence ? "cannot read '" + path + "': no such file, nor an image sequence of that pattern from number " +
+                                               std::to_string(startNumber)
+                                         : "cannot read '" + path + "' as video";
+    const auto sections = ParseSections(RunForOutput(argv, failure, path));
 
     VideoInfo info;
     const std::map<std::string, std::string>* video = nullptr;
@@ -162,6 +189,11 @@ VideoInfo ProbeVideo(const std::string& path, std::int64_t startNumber) {
     const auto base = RateFrom(field("r_frame_rate"));
     info.hasOwnRate = !sequence && (average || base);
     if (info.hasOwnRate) info.rate = average ? *average : *base;
+    if (const auto tick = RateFrom(field("time_base"))) {
+        info.timeBase = {tick->numerator, tick->denominator};
+    } else {
+        info.timeBase = {info.rate.denominator, info.rate.numerator};
+    }
     const std::string pixelFormat = field("pix_fmt");
     info.floating = pixelFormat.find("f32") != std::string::npos || pixelFormat.find("f16") != std::string::npos;
     info.deep = info.floating || IsDeepPixelFormat(pixelFormat);
@@ -175,6 +207,53 @@ VideoInfo ProbeVideo(const std::string& path, std::int64_t startNumber) {
     return info;
 }
 
+std::vector<std::int64_t> ProbeFrameTimestamps(const std::string& path, std::optional<std::int64_t> maxFrames) {
+    // Decodes as the reading ffmpeg does and lists the timestamp each frame
+    // comes out with, one per line; the reading stops once enough are known.
+    Subprocess probe({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                      "frame=best_effort_timestamp", "-of", "csv=p=0", FileUrl(path)},
+                     false, true);
+    std::vector<std::int64_t> timestamps;
+    std::string pending;
+    char chunk[4096];
+    bool usable = true;
+    while (usable && !(maxFrames && static_cast<std::int64_t>(timestamps.size()) >= *maxFrames)) {
+        const std::size_t n = ReadUpTo(probe.stdoutFd(), chunk, sizeof chunk, "the output of ffprobe");
+        pending.append(chunk, n);
+        std::size_t start = 0;
+        for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
+            std::string line = pending.substr(start, end - start);
+            start = end + 1;
+            line = line.substr(0, line.find_first_of(",\r"));
+            if (line.empty()) continue;
+            std::int64_t value = 0;
+            try {
+                std::size_t used = 0;
+                value = std::stoll(line, &used);
+                if (used != line.size()) usable = false;
+            } catch (const std::exception&) {
+                usable = false;  // N/A
+            }
+            if (!usable) break;
+            if (!timestamps.empty() && value <= timestamps.back()) usable = false;
+            timestamps.push_back(value);
+        }
+        pending.erase(0, start);
+        if (n < sizeof chunk) break;  // the end of the list
+    }
+    const bool stoppedEarly = maxFrames && static_cast<std::int64_t>(timestamps.size()) >= *maxFrames;
+    if (stoppedEarly || !usable) {
+        probe.CloseStdout();
+        probe.Terminate();
+    }
+    const int status = probe.Wait();
+    if (!usable || (!stoppedEarly && status != 0)) return {};
+    if (maxFrames && static_cast<std::int64_t>(timestamps.size()) > *maxFrames) {
+        timestamps.resize(static_cast<std::size_t>(*maxFrames));
+    }
+    return timestamps;
+}
+
 namespace {
 
 bool DeepStream(PixelFormatKind kind) { return kind != PixelFormatKind::ARGB8 && kind != PixelFormatKind::BGRA8; }
@@ -183,10 +262,10 @@ bool DeepStream(PixelFormatKind kind) { return kind != PixelFormatKind::ARGB8 &&
 
 VideoSource::VideoSource(const VideoDecodeOptions& options) : options_(options) {
     std::vector<std::string> argv = CommonArguments();
-    if (IsSequencePattern(options.path)) {
+    if (options.sequence) {
         argv.insert(argv.end(), {"-f", "image2", "-start_number", std::to_string(options.startNumber)});
     }
-    argv.insert(argv.end(), {"-i", options.path, "-map", "0:v:0", "-fps_mode", "passthrough"});
+    argv.insert(argv.end(), {"-i", FileUrl(options.path), "-map", "0:v:0", "-fps_mode", "passthrough"});
     if (options.maxFrames) argv.insert(argv.end(), {"-frames:v", std::to_string(*options.maxFrames)});
     // ffmpeg's RGBA is straight: colour not multiplied by alpha.
     argv.insert(argv.end(), {"-f", "rawvideo", "-pix_fmt", DeepStream(options.kind) ? "rgba64le" : "rgba", "pipe:1"});
@@ -220,8 +299,8 @@ bool VideoSource::Next(Frame& frame) {
 void VideoSource::Finish() {
     ffmpeg_->CloseStdout();
     if (ffmpeg_->Wait() != 0) {
-        const std::string why = ffmpeg_->LastErrorLine();
-        throw ToolError("ffmpeg could not decode '" + options_.path + "'" + (why.empty() ? "" : ": " + why));
+        throw ToolError("ffmpeg could not decode '" + options_.path + "': " +
+                        Respell(ffmpeg_->FailureReason(), {options_.path}, options_.path));
     }
     if (framesRead_ == 0) throw ToolError("'" + options_.path + "' holds no video frames");
 }
@@ -240,40 +319,76 @@ bool AudioFitsMp4(const std::string& codec, const std::string& extension) {
     return extension == "mov" && codec.starts_with("pcm_");
 }
 
+// The input's audio as the second input of an ffmpeg command: copied where
+// the container takes it, else AAC for the MP4 family; cut to the video.
+void AddAudio(std::vector<std::string>& argv, const VideoEncodeOptions& options, const std::string& extension) {
+    if (options.audioFrom.empty()) return;
+    argv.insert(argv.end(), {"-map", "1:a?"});
+    if (extension == "mkv" || (Mp4Family(extension) && AudioFitsMp4(options.audioCodec, extension))) {
+        argv.insert(argv.end(), {"-c:a", "copy"});
+    } else if (Mp4Family(extension)) {
+        argv.insert(argv.end(), {"-c:a", "aac", "-b:a", "192k"});
+    }
+    argv.emplace_back("-shortest");
+}
+
+// "# timestamp format v2" of mkvmerge: milliseconds, one line per frame.
+std::string TimestampList(const FrameTiming& timing, std::int64_t frames) {
+    std::string list = "# timestamp format v2\n";
+    for (std::int64_t n = 0; n < frames; ++n) {
+        const std::int64_t nanoseconds = timing.NanosecondsOf(n);
+        char line[48];
+        std::snprintf(line, sizeof line, "%lld.%06lld\n", static_cast<long long>(nanoseconds / 1'000'000),
+                      static_cast<long long>(nanoseconds % 1'000'000));
+        list += line;
+    }
+    return list;
+}
+
 }  // namespace
 
+bool KeepsFrameTimes(const std::string& target) {
+    const std::string extension = Extension(target);
+    return Mp4Family(extension) || extension == "mkv";
+}
+
 VideoSink::VideoSink(const VideoEncodeOptions& options, PixelFormatKind kind, std::int32_t width, std::int32_t height)
-    : options_(options), file_(options.target) {
-    const std::string extension = Extension(options.target);
-    if (extension.empty()) throw ToolError("cannot tell the video format of '" + options.target + "' without an extension");
+    : options_(options), extension_(Extension(options.target)), file_(options.target) {
+    if (extension_.empty()) {
+        throw ToolError("cannot tell the video format of '" + options.target + "' without an extension");
+    }
+    if (options.ownTimes && !KeepsFrameTimes(options.target)) {
+        throw ToolError("the frames of the input do not follow one rate, and '." + extension_ +
+                        "' cannot keep their times: write .mp4, .mov or .mkv, or give --fps to play them at one rate");
+    }
     deep_ = DeepStream(kind);
-    const bool h264 = Mp4Family(extension) || extension == "mkv";
+    const bool h264 = Mp4Family(extension_) || extension_ == "mkv";
     overBlack_ = h264;
+    // Frames with their own times are encoded first at one rate into a work
+    // file of the same format; they get their times in Finish.
+    if (options.ownTimes) frames_ = file_.MakeWorkFile("frames", "." + extension_);
+    const bool direct = !frames_;
 
     std::vector<std::string> argv = CommonArguments();
     argv.insert(argv.end(), {"-y", "-f", "rawvideo", "-pix_fmt", deep_ ? "rgba64le" : "rgba", "-video_size",
                              std::to_string(width) + "x" + std::to_string(height), "-framerate",
                              std::to_string(options.rate.numerator) + "/" + std::to_string(options.rate.denominator),
                              "-i", "pipe:0"});
-    const bool audio = !options.audioFrom.empty();
-    if (audio) argv.insert(argv.end(), {"-i", options.audioFrom});
+    if (direct && !options.audioFrom.empty()) argv.insert(argv.end(), {"-i", FileUrl(options.audioFrom)});
     argv.insert(argv.end(), {"-map", "0:v:0"});
-    if (audio) argv.insert(argv.end(), {"-map", "1:a?"});
     if (h264) {
-        argv.insert(argv.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18", "-preset", "medium"});
-        // 4:2:0 needs even sides: an odd one gets one black line.
-        if (width % 2 != 0 || height % 2 != 0) argv.insert(argv.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"});
+        // 4:2:0, which every player takes, needs even sides; a clip with an odd
+        // side keeps its size in 4:4:4 (the High 4:4:4 profile) rather than
+        // gaining a line.
+        const bool odd = width % 2 != 0 || height % 2 != 0;
+        argv.insert(argv.end(), {"-c:v", "libx264", "-pix_fmt", odd ? "yuv444p" : "yuv420p", "-crf", "18", "-preset",
+                                 "medium"});
     }
-    if (audio) {
-        if (extension == "mkv" || (Mp4Family(extension) && AudioFitsMp4(options.audioCodec, extension))) {
-            argv.insert(argv.end(), {"-c:a", "copy"});
-        } else if (Mp4Family(extension)) {
-            argv.insert(argv.end(), {"-c:a", "aac", "-b:a", "192k"});
-        }
-        argv.emplace_back("-shortest");
+    if (direct) {
+        AddAudio(argv, options, extension_);
+        if (Mp4Family(extension_)) argv.insert(argv.end(), {"-movflags", "+faststart"});
     }
-    if (Mp4Family(extension)) argv.insert(argv.end(), {"-movflags", "+faststart"});
-    argv.push_back(file_.temporaryPath());
+    argv.push_back(FileUrl(direct ? file_.temporaryPath() : frames_->path()));
     ffmpeg_ = std::make_unique<Subprocess>(argv, true, false);
     const std::size_t samples = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     if (deep_) samples16_.resize(samples);
@@ -282,15 +397,24 @@ VideoSink::VideoSink(const VideoEncodeOptions& options, PixelFormatKind kind, st
 
 VideoSink::~VideoSink() = default;
 
+namespace {
+
+// Runs a program to its end; throws ToolError "<failure>: <its last words>" unless it succeeds.
+void RunToEnd(const std::vector<std::string>& argv, const std::string& failure,
+              const std::vector<std::string>& temporaries, const std::string& target) {
+    Subprocess process(argv, false, false);
+    if (process.Wait() != 0) throw ToolError(failure + ": " + Respell(process.FailureReason(), temporaries, target));
+}
+
+}  // namespace
+
 void VideoSink::EncoderFailed() {
     ffmpeg_->CloseStdin();
     ffmpeg_->Wait();
-    std::string why = ffmpeg_->LastErrorLine();
-    // ffmpeg names the file it was writing: the temporary one, which is about to go.
-    for (auto at = why.find(file_.temporaryPath()); at != std::string::npos; at = why.find(file_.temporaryPath())) {
-        why.replace(at, file_.temporaryPath().size(), options_.target);
-    }
-    throw ToolError("ffmpeg could not encode '" + options_.target + "'" + (why.empty() ? "" : ": " + why));
+    std::vector<std::string> temporaries{file_.temporaryPath()};
+    if (frames_) temporaries.push_back(frames_->path());
+    throw ToolError("ffmpeg could not encode '" + options_.target + "': " +
+                    Respell(ffmpeg_->FailureReason(), temporaries, options_.target));
 }
 
 void VideoSink::Write(const Frame& frame) {
@@ -304,11 +428,52 @@ void VideoSink::Write(const Frame& frame) {
     } catch (const ToolError&) {
         EncoderFailed();
     }
+    ++written_;
+}
+
+void VideoSink::ApplyFrameTimes() {
+    const std::string& target = options_.target;
+    // The times of the frames written, as mkvmerge reads them.
+    const auto list = file_.MakeWorkFile("times", ".txt");
+    const std::string text = TimestampList(*options_.ownTimes, written_);
+    const int fd = ::open(list->path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) throw ToolError("cannot write the frame times of '" + target + "': " + std::strerror(errno));
+    try {
+        WriteAll(fd, text.data(), text.size(), "the frame times of '" + target + "'");
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0) throw ToolError("cannot write the frame times of '" + target + "': " + std::strerror(errno));
+
+    // Microsecond timestamps: finer than any frame length, and exact
+    // enough for the clip's own ticks to come back from them.
+    const auto timed = file_.MakeWorkFile("timed", ".mkv");
+    const std::vector<std::string> temporaries{frames_->path(), timed->path(), list->path(), file_.temporaryPath()};
+    RunToEnd({"mkvmerge", "--quiet", "--timestamp-scale", "1000", "-o", timed->path(), "--timestamps",
+              "0:" + list->path(), frames_->path()},
+             "mkvmerge could not give the frames of '" + target + "' their times", temporaries, target);
+
+    // Copied, not encoded again, into the container asked for, with the audio.
+    std::vector<std::string> argv = CommonArguments();
+    argv.insert(argv.end(), {"-y", "-i", FileUrl(timed->path())});
+    if (!options_.audioFrom.empty()) argv.insert(argv.end(), {"-i", FileUrl(options_.audioFrom)});
+    argv.insert(argv.end(), {"-map", "0:v:0", "-c:v", "copy"});
+    AddAudio(argv, options_, extension_);
+    if (Mp4Family(extension_)) {
+        // Counted in the clip's own ticks, so its timestamps come back as they were.
+        const std::int64_t ticks = options_.ownTimes->TicksPerSecond();
+        if (ticks > 0 && ticks <= INT32_MAX) argv.insert(argv.end(), {"-video_track_timescale", std::to_string(ticks)});
+        argv.insert(argv.end(), {"-movflags", "+faststart"});
+    }
+    argv.push_back(FileUrl(file_.temporaryPath()));
+    RunToEnd(argv, "ffmpeg could not write '" + target + "'", temporaries, target);
 }
 
 void VideoSink::Finish() {
     ffmpeg_->CloseStdin();
     if (ffmpeg_->Wait() != 0) EncoderFailed();
+    if (frames_) ApplyFrameTimes();
     file_.Commit();
 }
 

@@ -1,11 +1,14 @@
 // Video through the ffmpeg programs: ffprobe describes the input, one ffmpeg
 // decodes it to raw frames over a pipe, another encodes the rendered frames
 // (H.264 in MP4, MOV or MKV; the container's usual codec otherwise) and keeps
-// the input's audio.
+// the input's audio. A clip whose frames do not follow one rate is encoded
+// the same way, then mkvmerge gives every frame its own time back and ffmpeg
+// copies the result into the container asked for.
 #pragma once
 
 #include "tools/atomic_output.h"
 #include "tools/frame_stream.h"
+#include "tools/frame_timing.h"
 #include "tools/subprocess.h"
 #include "tools/value_parsing.h"
 
@@ -26,12 +29,20 @@ struct VideoInfo {
     bool hasAlpha = false;
     bool hasAudio = false;
     std::string audioCodec;
+    TimeBase timeBase;                // of the video stream's timestamps
+    std::optional<double> startTime;  // of the file, in seconds
 };
 
-// A printf-style frame number (%04d) marks an image sequence.
+// A printf-style frame number (%04d) marks an image sequence, unless a file
+// has that very name: it is then that file.
 bool IsSequencePattern(const std::string& path);
 
-VideoInfo ProbeVideo(const std::string& path, std::int64_t startNumber);
+VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startNumber);
+
+// The timestamp of each frame of the first video stream as decoded, in ticks
+// of its time base, up to `maxFrames`; empty when some frame has none or they
+// do not increase (the clip is then timed by its rate).
+std::vector<std::int64_t> ProbeFrameTimestamps(const std::string& path, std::optional<std::int64_t> maxFrames);
 
 struct VideoDecodeOptions {
     std::string path;
@@ -40,6 +51,7 @@ struct VideoDecodeOptions {
     std::int32_t height = 0;
     std::optional<std::int64_t> frameCount;
     std::optional<std::int64_t> maxFrames;
+    bool sequence = false;         // `path` is an image-sequence pattern
     std::int64_t startNumber = 0;  // first file of an image sequence
 };
 
@@ -60,10 +72,17 @@ private:
 
 struct VideoEncodeOptions {
     std::string target;
-    FrameRate rate;
+    FrameRate rate;  // of the encoded stream
+    // Frames that do not follow one rate: the time each is shown at. Null
+    // when every frame is one frame length after the last.
+    std::shared_ptr<const FrameTiming> ownTimes;
     std::string audioFrom;  // a file whose audio is kept, or empty
     std::string audioCodec;
 };
+
+// Whether a clip of `target`'s format can keep frames that do not follow one
+// rate (MP4, MOV and MKV can).
+bool KeepsFrameTimes(const std::string& target);
 
 class VideoSink : public FrameSink {
 public:
@@ -74,10 +93,14 @@ public:
 
 private:
     [[noreturn]] void EncoderFailed();
+    void ApplyFrameTimes();
 
     VideoEncodeOptions options_;
+    std::string extension_;
     AtomicOutput file_;  // declared before the encoder, so the encoder ends first
+    std::unique_ptr<TemporaryFile> frames_;  // the encoded frames before they get their times
     std::unique_ptr<Subprocess> ffmpeg_;
+    std::int64_t written_ = 0;
     bool overBlack_ = false;  // the codec drops alpha: send the picture over black
     bool deep_ = false;
     std::vector<std::uint8_t> samples8_;

@@ -1,12 +1,18 @@
 #include "tools/image_io.h"
 
+#include "tools/fd_io.h"
 #include "tools/pixel_conversion.h"
+#include "tools/stderr_capture.h"
 #include "tools/tool_error.h"
 
+#include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string_view>
 #include <vector>
 
@@ -66,8 +72,13 @@ void ReadInto(OIIO::ImageInput& in, const std::string& path, Sample opaque, Alph
     const OIIO::ImageSpec& spec = in.spec();
     std::vector<Sample> file(static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height) *
                              static_cast<std::size_t>(spec.nchannels));
-    if (!in.read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc(OIIO::BaseTypeFromC<Sample>::value), file.data())) {
-        throw ToolError("cannot read '" + path + "': " + LastError(in.geterror()));
+    // A reader may fill what it could not decode with grey and only say so:
+    // any error or warning it reports makes the file unreadable here.
+    const bool read = in.read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc(OIIO::BaseTypeFromC<Sample>::value), file.data());
+    if (!read || in.has_error() || OIIO::has_error()) {
+        std::string why = in.geterror();
+        if (why.empty()) why = OIIO::geterror();
+        throw ToolError("cannot read '" + path + "': " + LastError(why.empty() ? "the file is damaged" : why));
     }
     const std::vector<Sample> rgba = ToRgba(file, spec, opaque);
     StoreSamples(rgba.data(), mode, frame);
@@ -78,8 +89,10 @@ std::unique_ptr<OIIO::ImageInput> OpenStill(const std::string& path) {
     // is premultiplied here with exact rounding, not by the reader.
     OIIO::ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
+    OIIO::geterror();  // nothing left over from an earlier probe
     auto in = OIIO::ImageInput::open(path, &config);
     if (!in) throw ToolError("cannot read '" + path + "': " + LastError("not an image file"));
+    if (in->has_error()) throw ToolError("cannot read '" + path + "': " + LastError(in->geterror()));
     if (in->format_name() == kMovieFormat) throw ToolError("'" + path + "' is a movie, not a still image");
     const OIIO::ImageSpec& spec = in->spec();
     if (spec.width < 1 || spec.height < 1 || spec.width > 32768 || spec.height > 32768 || spec.depth != 1) {
@@ -141,11 +154,13 @@ bool IsStillImageOutputPath(const std::string& path) {
 }
 
 StillInfo ProbeStill(const std::string& path) {
+    const StderrCapture quiet;  // the readers' own complaints: reported below, once
     auto in = OpenStill(path);
     const OIIO::ImageSpec& spec = in->spec();
     StillInfo info;
     info.width = spec.width;
     info.height = spec.height;
+    info.channels = spec.nchannels;
     info.hasAlpha = spec.alpha_channel >= 0;
     const OIIO::TypeDesc type = spec.format;
     if (type == OIIO::TypeDesc::UINT8 || type == OIIO::TypeDesc::INT8) info.sampleType = FileSampleType::UInt8;
@@ -167,6 +182,7 @@ PixelFormatKind DefaultFormatFor(FileSampleType type) {
 }
 
 Frame ReadStill(const std::string& path, PixelFormatKind kind) {
+    const StderrCapture quiet;  // the readers' own complaints: reported below, once
     auto in = OpenStill(path);
     const OIIO::ImageSpec& spec = in->spec();
     const AlphaMode mode =
@@ -209,6 +225,14 @@ void WriteStill(const std::string& path, const std::string& displayName, const F
     auto out = OIIO::ImageOutput::create(path);
     if (!out) throw ToolError("cannot write '" + displayName + "': " + LastError("unknown image format"));
     const std::string_view formatName = out->format_name();
+    // Encoded in memory where the writer allows it, then written here with
+    // every write and the close checked: a full disk is then an error for
+    // certain, whatever the writer does with a short write.
+    std::vector<unsigned char> encoded;
+    OIIO::Filesystem::IOVecOutput memory(encoded);
+    // (The TIFF writer fails on its Exif block in memory, so it writes the file itself.)
+    bool inMemory = out->supports("ioproxy") != 0 && formatName != "tiff";
+    if (inMemory && !out->set_ioproxy(&memory)) inMemory = false;
     const bool alpha = options.withAlpha && out->supports("alpha");
     const int channels = alpha ? 4 : 3;
     // Without alpha the premultiplied colour is written: the picture over black.
@@ -232,7 +256,19 @@ void WriteStill(const std::string& path, const std::string& displayName, const F
     } else {
         WriteSamples<float>(*out, displayName, frame, mode, channels);
     }
+    // Only the result counts here: the TIFF writer reports a harmless
+    // complaint about its Exif block on every close.
     if (!out->close()) throw ToolError("cannot write '" + displayName + "': " + LastError(out->geterror()));
+    if (!inMemory) return;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) throw ToolError("cannot write '" + displayName + "': " + std::strerror(errno));
+    try {
+        WriteAll(fd, encoded.data(), encoded.size(), "'" + displayName + "'");
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0) throw ToolError("cannot write '" + displayName + "': " + std::strerror(errno));
 }
 
 }  // namespace vornel

@@ -15,6 +15,7 @@ enum class FileSampleType { UInt8, UInt16, Half, Float };
 struct StillInfo {
     std::int32_t width = 0;
     std::int32_t height = 0;
+    int channels = 0;
     bool hasAlpha = false;
     FileSampleType sampleType = FileSampleType::UInt8;
 };

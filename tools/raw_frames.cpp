@@ -64,23 +64,30 @@ RawFrameSink::RawFrameSink(const std::string& path) : name_(path == "-" ? "stand
         fd_ = STDOUT_FILENO;
         return;
     }
+    // A device or FIFO takes the frames as they come; a file appears when complete.
+    if (const OutputTarget target = ResolveOutput(path); target.inPlace) {
+        fd_ = OpenInPlace(target, path);
+        ownsFd_ = true;
+        return;
+    }
     file_ = std::make_unique<AtomicOutput>(path);
+    ownsFd_ = true;
     fd_ = ::open(file_->temporaryPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd_ < 0) throw ToolError("cannot write " + name_ + ": " + std::strerror(errno));
 }
 
 RawFrameSink::~RawFrameSink() {
-    if (file_ && fd_ >= 0) ::close(fd_);
+    if (ownsFd_ && fd_ >= 0) ::close(fd_);
 }
 
 void RawFrameSink::Write(const Frame& frame) { WriteAll(fd_, frame.bytes.data(), frame.bytes.size(), name_); }
 
 void RawFrameSink::Finish() {
-    if (!file_) return;
+    if (!ownsFd_) return;
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) throw ToolError("cannot write " + name_ + ": " + std::strerror(errno));
-    file_->Commit();
+    if (file_) file_->Commit();
 }
 
 }  // namespace vornel

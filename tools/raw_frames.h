@@ -41,8 +41,9 @@ public:
 
 private:
     std::string name_;
-    std::unique_ptr<AtomicOutput> file_;  // none when writing to standard output
+    std::unique_ptr<AtomicOutput> file_;  // none when writing to standard output or in place
     int fd_ = -1;
+    bool ownsFd_ = false;
 };
 
 }  // namespace vornel

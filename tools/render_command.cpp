@@ -3,6 +3,7 @@
 #include "tools/atomic_output.h"
 #include "tools/ffmpeg_video.h"
 #include "tools/image_io.h"
+#include "tools/memory_budget.h"
 #include "tools/param_settings.h"
 #include "tools/progress.h"
 #include "tools/raw_frames.h"
@@ -31,7 +32,9 @@ struct InputPlan {
     PixelFormatKind defaultFormat = PixelFormatKind::ARGB8;
     bool hasAlpha = true;
     FileSampleType sampleType = FileSampleType::UInt8;
+    int channels = 4;  // of a still file
     VideoInfo video;  // for video and sequences
+    bool sequence = false;
 };
 
 void RequireReadable(const std::string& path) {
@@ -60,12 +63,14 @@ InputPlan PlanInput(const RenderOptions& options) {
         plan.kind = InputKind::Still;
         plan.size = {info.width, info.height};
         plan.hasAlpha = info.hasAlpha;
+        plan.channels = info.channels;
         plan.sampleType = info.sampleType;
         plan.defaultFormat = DefaultFormatFor(info.sampleType);
         return plan;
     }
     plan.kind = InputKind::Video;
-    plan.video = ProbeVideo(path, options.start.value_or(0));
+    plan.sequence = sequence;
+    plan.video = ProbeVideo(path, sequence, options.start.value_or(0));
     plan.size = {plan.video.width, plan.video.height};
     plan.hasAlpha = plan.video.hasAlpha;
     plan.defaultFormat = plan.video.floating ? PixelFormatKind::BGRA32F
@@ -88,6 +93,44 @@ HostTime PlanTime(const RenderOptions& options, const InputPlan& input) {
     if (current > INT32_MAX) throw UsageError("--start " + std::to_string(*options.start) + " lies beyond the host's time range");
     time.current = static_cast<std::int32_t>(current);
     return time;
+}
+
+// A clip whose frames do not follow one rate keeps each frame's own time,
+// unless --time or --fps sets a rate; everything else runs at one rate from
+// PlanTime.
+std::shared_ptr<const FrameTiming> PlanTiming(const RenderOptions& options, const InputPlan& input) {
+    const HostTime regular = PlanTime(options, input);
+    const bool ownTimes = input.kind == InputKind::Video && input.video.hasOwnRate && !options.time && !options.fps;
+    if (ownTimes) {
+        const std::vector<std::int64_t> timestamps = ProbeFrameTimestamps(*options.input, options.frames);
+        if (timestamps.size() > 1) {
+            auto own = std::make_shared<const FrameTiming>(
+                FrameTiming::FromTimestamps(timestamps, input.video.timeBase, input.video.rate));
+            if (!own->FollowsRate()) return own;
+        }
+    }
+    return std::make_shared<const FrameTiming>(FrameTiming::Regular(regular));
+}
+
+// The memory of a render at one job and per further job, from the frame
+// size alone: every buffer is counted before the first is allocated.
+MemoryNeed RenderMemory(const RenderOptions& options, const InputPlan& input, PixelFormatKind kind) {
+    const std::uint64_t frame = FrameByteCount(kind, input.size.width, input.size.height);
+    const std::uint64_t pixels = static_cast<std::uint64_t>(input.size.width) * static_cast<std::uint64_t>(input.size.height);
+    MemoryNeed need;
+    need.perJob = kFramesPerJob * frame;
+    switch (input.kind) {
+        case InputKind::TestCard: need.fixed += pixels * 4 * sizeof(float); break;  // the card drawn in floats
+        case InputKind::Raw: break;                                                  // read straight into frames
+        case InputKind::Still:
+            // The file's samples, then the same as four channels, then the frame.
+            need.fixed += frame * (2 + static_cast<std::uint64_t>(input.channels + 3) / 4);
+            break;
+        case InputKind::Video: need.fixed += frame; break;  // one decoded frame of samples
+    }
+    // Samples for the writer and, for a still, its encoded file.
+    if (!options.raw) need.fixed += IsStillImageOutputPath(options.output) ? 3 * frame : frame;
+    return need;
 }
 
 std::unique_ptr<FrameSource> MakeSource(const RenderOptions& options, const InputPlan& input, PixelFormatKind kind,
@@ -126,6 +169,7 @@ std::unique_ptr<FrameSource> MakeSource(const RenderOptions& options, const Inpu
             decode.height = input.size.height;
             decode.frameCount = input.video.frameCount;
             decode.maxFrames = options.frames;
+            decode.sequence = input.sequence;
             decode.startNumber = options.start.value_or(0);
             return std::make_unique<VideoSource>(decode);
         }
@@ -156,17 +200,22 @@ private:
     bool written_ = false;
 };
 
-FrameRate RateOf(const HostTime& time) {
+void RequirePositiveFrameLength(const HostTime& time) {
     if (time.step <= 0 || time.scale == 0) {
         throw UsageError("a video needs a positive frame length: --time STEP and SCALE must be above 0");
     }
+}
+
+// The rate of one frame per host time step.
+FrameRate RateOf(const HostTime& time) {
     const auto step = static_cast<std::uint32_t>(time.step);
     const std::uint32_t divisor = std::gcd(step, time.scale);
     return {time.scale / divisor, step / divisor};
 }
 
 std::unique_ptr<FrameSink> MakeSink(const RenderOptions& options, const InputPlan& input, PixelFormatKind kind,
-                                    const HostTime& time, std::optional<std::int64_t> frameCount) {
+                                    const HostTime& time, std::shared_ptr<const FrameTiming> timing,
+                                    std::optional<std::int64_t> frameCount) {
     if (options.raw) return std::make_unique<RawFrameSink>(options.output);
     if (IsStillImageOutputPath(options.output)) {
         if (frameCount && *frameCount > 1) {
@@ -180,7 +229,9 @@ std::unique_ptr<FrameSink> MakeSink(const RenderOptions& options, const InputPla
     }
     VideoEncodeOptions encode;
     encode.target = options.output;
+    RequirePositiveFrameLength(time);
     encode.rate = RateOf(time);
+    if (!timing->FollowsRate()) encode.ownTimes = std::move(timing);
     if (input.kind == InputKind::Video && input.video.hasAudio) {
         encode.audioFrom = *options.input;
         encode.audioCodec = input.video.audioCodec;
@@ -196,21 +247,28 @@ void RunRender(const RenderOptions& options) {
     if (options.preset) settings.preset = ResolvePreset(*options.preset);
     for (const auto& assignment : options.settings) settings.sliders.push_back(ResolveSetting(assignment));
 
+    if (options.input) RefuseOutputOverInput(options.output, *options.input);
     const InputPlan input = PlanInput(options);
     settings.kind = options.format.value_or(input.defaultFormat);
     const HostTime time = PlanTime(options, input);
+
+    const std::string frames = std::to_string(input.size.width) + "x" + std::to_string(input.size.height) + " " +
+                               std::string(FormatName(settings.kind)) + " frames";
+    const int jobs = JobsWithinMemory(options.jobs, RenderMemory(options, input, settings.kind), AvailableMemory(),
+                                      "rendering " + (options.input ? "'" + *options.input + "' as " : std::string()) +
+                                          frames);
 
     std::int64_t cardFrames = 0;
     auto source = MakeSource(options, input, settings.kind, cardFrames);
     std::optional<std::int64_t> count = source->FrameCount();
     if (count && options.frames && *options.frames < *count) count = options.frames;
-    auto sink = MakeSink(options, input, settings.kind, time, count);
+    const auto timing = PlanTiming(options, input);
+    auto sink = MakeSink(options, input, settings.kind, time, timing, count);
 
     ScheduleOptions schedule;
-    schedule.jobs = options.jobs;
-    schedule.firstFrame = time;
+    schedule.jobs = jobs;
+    schedule.timing = timing.get();
     schedule.maxFrames = options.frames;
-    schedule.frameBytes = FrameByteCount(settings.kind, input.size.width, input.size.height);
     const bool clip = !count || *count > 1;
     Progress progress(clip && !options.quiet && StderrIsTerminal(), count);
     RenderFrames(*source, *sink, settings, schedule, progress);

@@ -8,36 +8,30 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace vornel {
 
-HostTime FrameTime(const HostTime& first, std::int64_t n) {
-    const std::int64_t current = static_cast<std::int64_t>(first.current) + n * static_cast<std::int64_t>(first.step);
-    if (current < INT32_MIN || current > INT32_MAX) {
-        throw ToolError("frame " + std::to_string(n) + " lies at host time " + std::to_string(current) +
-                        ", beyond the 32-bit range a host can express");
-    }
-    return {static_cast<std::int32_t>(current), first.step, first.scale};
-}
-
-int UsableJobs(int jobs, std::size_t frameBytes) {
-    constexpr std::size_t kBudget = std::size_t{3} << 30;
-    // Each thread holds an input and an output buffer of its session, and
-    // about three frames per thread are queued, rendering or waiting to be written.
-    const std::size_t perJob = 5 * (frameBytes > 0 ? frameBytes : 1);
-    const auto fitting = static_cast<std::int64_t>(kBudget / perJob);
-    return static_cast<int>(std::clamp<std::int64_t>(fitting, 1, jobs < 1 ? 1 : jobs));
-}
-
 namespace {
 
 class WorkerPool {
 public:
-    WorkerPool(const EffectSettings& settings, const HostTime& first, int jobs) : settings_(settings), first_(first) {
-        for (int i = 0; i < jobs; ++i) threads_.emplace_back([this] { Work(); });
+    // Starts up to `jobs` workers: as many as the system allows (a process or
+    // thread limit may refuse some), possibly none.
+    WorkerPool(const EffectSettings& settings, const FrameTiming& timing, int jobs) : settings_(settings), timing_(timing) {
+        threads_.reserve(static_cast<std::size_t>(jobs));
+        for (int i = 0; i < jobs; ++i) {
+            try {
+                threads_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
     }
+
+    int workers() const { return static_cast<int>(threads_.size()); }
 
     ~WorkerPool() {
         {
@@ -79,7 +73,7 @@ private:
                     job = std::move(pending_.front());
                     pending_.pop_front();
                 }
-                Frame output = session.Render(job.second, FrameTime(first_, job.first), job.first);
+                Frame output = session.Render(job.second, timing_.HostTimeOf(job.first), job.first);
                 {
                     std::lock_guard lock(mutex_);
                     finished_.emplace(job.first, std::move(output));
@@ -96,7 +90,7 @@ private:
     }
 
     const EffectSettings settings_;
-    const HostTime first_;
+    const FrameTiming& timing_;
     std::mutex mutex_;
     std::condition_variable wake_;  // work or stop for the workers
     std::condition_variable done_;  // a finished frame or an error for the caller
@@ -107,14 +101,28 @@ private:
     std::vector<std::thread> threads_;  // last, so they start after everything else
 };
 
+// Without any worker thread: one frame after another, on the caller's thread.
+std::int64_t RenderOnThisThread(FrameSource& source, FrameSink& sink, const EffectSettings& settings,
+                                const ScheduleOptions& options, Progress& progress) {
+    EffectSession session(settings);
+    std::int64_t written = 0;
+    Frame input;
+    while (!(options.maxFrames && written >= *options.maxFrames) && source.Next(input)) {
+        sink.Write(session.Render(input, options.timing->HostTimeOf(written), written));
+        ++written;
+        progress.FrameDone();
+    }
+    return written;
+}
+
 }  // namespace
 
 std::int64_t RenderFrames(FrameSource& source, FrameSink& sink, const EffectSettings& settings,
                           const ScheduleOptions& options, Progress& progress) {
-    const int jobs = UsableJobs(options.jobs, options.frameBytes);
-    WorkerPool pool(settings, options.firstFrame, jobs);
+    WorkerPool pool(settings, *options.timing, std::max(options.jobs, 1));
+    if (pool.workers() == 0) return RenderOnThisThread(source, sink, settings, options, progress);
     // Frames in flight: enough to keep every thread busy while one is written.
-    const std::int64_t window = 2 * static_cast<std::int64_t>(jobs);
+    const std::int64_t window = 2 * static_cast<std::int64_t>(pool.workers());
     std::int64_t submitted = 0;
     std::int64_t written = 0;
     bool exhausted = false;
@@ -129,7 +137,7 @@ std::int64_t RenderFrames(FrameSource& source, FrameSink& sink, const EffectSett
                 exhausted = true;
                 break;
             }
-            FrameTime(options.firstFrame, submitted);  // refuse an unreachable time before rendering
+            options.timing->HostTimeOf(submitted);  // refuse an unreachable time before rendering
             pool.Submit(submitted++, std::move(input));
         }
         if (written == submitted) break;

@@ -6,6 +6,7 @@
 
 #include "tools/effect_session.h"
 #include "tools/frame_stream.h"
+#include "tools/frame_timing.h"
 #include "tools/progress.h"
 #include "tools/value_parsing.h"
 
@@ -15,18 +16,15 @@
 namespace vornel {
 
 struct ScheduleOptions {
-    int jobs = 1;
-    HostTime firstFrame;                   // frame n is at current + n * step
+    int jobs = 1;  // at most; fewer when the system will not start that many threads
+    const FrameTiming* timing = nullptr;    // the host time of every frame
     std::optional<std::int64_t> maxFrames;  // stop after this many
-    std::size_t frameBytes = 0;             // of one frame, to bound the memory in use
 };
 
-// Threads actually used: `jobs`, fewer when frames are so large that every
-// thread's buffers and the frames waiting would not fit in a few GiB.
-int UsableJobs(int jobs, std::size_t frameBytes);
-
-// The host time of frame `n`; throws ToolError if it leaves the host's 32-bit range.
-HostTime FrameTime(const HostTime& first, std::int64_t n);
+// Frames of `frameBytes` each that one job holds at once: its session's input
+// and output buffers, and its share of the frames queued, rendering or waiting
+// to be written.
+inline constexpr int kFramesPerJob = 5;
 
 // Returns the number of frames rendered.
 std::int64_t RenderFrames(FrameSource& source, FrameSink& sink, const EffectSettings& settings,

@@ -48,9 +48,11 @@ void InstallCleanupOnSignals() {
         action.sa_flags = SA_RESETHAND;
         ::sigaction(signal, &action, nullptr);
     }
-    // A closed pipe shows up as a write error (EPIPE) that is reported and
-    // cleaned up after, rather than as a silent death.
+    // A closed pipe shows up as a write error (EPIPE), and a file grown past
+    // the size limit as one too (EFBIG), each reported and cleaned up after,
+    // rather than as a silent death.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void RegisterPendingFile(const std::string& path) {

@@ -9,7 +9,7 @@
 
 namespace vornel {
 
-void InstallCleanupOnSignals();  // once, at start-up; also ignores SIGPIPE
+void InstallCleanupOnSignals();  // once, at start-up; also ignores SIGPIPE and SIGXFSZ
 
 void RegisterPendingFile(const std::string& path);
 void UnregisterPendingFile(const std::string& path);

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,19 +34,56 @@ int AnonymousTemporaryFile() {
     return fd;
 }
 
-// Spawn attributes and file actions, released on every path.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
+// The file `name` runs, looked up in PATH as a shell would; empty when none.
+std::string FindProgram(const std::string& name) {
+    if (name.find('/') != std::string::npos) return name;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = end > start ? dirs.substr(start, end - start) : std::string(".");
+        start = end + 1;
+        const std::string candidate = dir + "/" + name;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
     }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-};
+    return {};
+}
+
+// In the child between fork and exec: only async-signal-safe calls. Reports
+// the errno of a failed step on `report` and ends the child.
+[[noreturn]] void RunChild(pid_t parent, const char* file, char* const* args, int in, int out, int err, int report) {
+    // Die with this process, even when it is killed outright and cannot
+    // clean up. The signal follows the thread that forked, so children are
+    // started from the main thread. A parent that died before the call would
+    // already have made this process an orphan: checked just after.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    const auto fail = [report] {
+        const int error = errno;
+        [[maybe_unused]] const ssize_t n = ::write(report, &error, sizeof error);
+        ::_exit(127);
+    };
+    if (::dup2(in, STDIN_FILENO) < 0) fail();
+    // Without a pipe, what the child prints joins its error output: this
+    // process's own standard output may be carrying frames.
+    if (const int output = out >= 0 ? out : err; output >= 0 && ::dup2(output, STDOUT_FILENO) < 0) fail();
+    if (err >= 0 && ::dup2(err, STDERR_FILENO) < 0) fail();
+    // Default signal handling, whatever this process ignores or blocks.
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) ::sigaction(signal, &defaults, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(file, args, environ);
+    fail();
+    ::_exit(127);
+}
 
 }  // namespace
 
@@ -52,49 +91,64 @@ Subprocess::Subprocess(const std::vector<std::string>& argv, bool pipeStdin, boo
     : program_(argv.at(0)) {
     int inPipe[2] = {-1, -1};
     int outPipe[2] = {-1, -1};
+    int report[2] = {-1, -1};
+    int nullInput = -1;
     auto cleanup = [&] {
-        for (int* fd : {&inPipe[0], &inPipe[1], &outPipe[0], &outPipe[1]}) CloseFd(*fd);
+        for (int* fd : {&inPipe[0], &inPipe[1], &outPipe[0], &outPipe[1], &report[0], &report[1], &nullInput}) {
+            CloseFd(*fd);
+        }
         CloseFd(stderrFile_);
     };
-    if ((pipeStdin && ::pipe2(inPipe, O_CLOEXEC) != 0) || (pipeStdout && ::pipe2(outPipe, O_CLOEXEC) != 0)) {
+    const std::string file = FindProgram(program_);
+    if (file.empty()) throw ToolError("cannot run " + program_ + ": it is not installed or not on PATH");
+    if ((pipeStdin && ::pipe2(inPipe, O_CLOEXEC) != 0) || (pipeStdout && ::pipe2(outPipe, O_CLOEXEC) != 0) ||
+        ::pipe2(report, O_CLOEXEC) != 0 ||
+        (!pipeStdin && (nullInput = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) < 0)) {
         const int error = errno;
         cleanup();
         throw ToolError("cannot start " + program_ + ": " + std::strerror(error));
     }
     stderrFile_ = AnonymousTemporaryFile();
 
-    SpawnSetup setup;
-    if (pipeStdin) {
-        posix_spawn_file_actions_adddup2(&setup.actions, inPipe[0], STDIN_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    }
-    if (pipeStdout) posix_spawn_file_actions_adddup2(&setup.actions, outPipe[1], STDOUT_FILENO);
-    if (stderrFile_ >= 0) posix_spawn_file_actions_adddup2(&setup.actions, stderrFile_, STDERR_FILENO);
-    // The child starts with default signal handling, whatever this process ignores.
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF);
-
     std::vector<char*> args;
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
 
-    const int error = ::posix_spawnp(&pid_, program_.c_str(), &setup.actions, &setup.attributes, args.data(), environ);
+    // Signals wait until the child has its own handling: this process's
+    // cleanup handler must never run in the child.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        RunChild(parent, file.c_str(), args.data(), pipeStdin ? inPipe[0] : nullInput, pipeStdout ? outPipe[1] : -1,
+                 stderrFile_, report[1]);
+    }
+    const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     CloseFd(inPipe[0]);
     CloseFd(outPipe[1]);
-    if (error != 0) {
+    CloseFd(report[1]);
+    CloseFd(nullInput);
+    if (pid_ < 0) {
+        cleanup();
+        throw ToolError("cannot run " + program_ + ": " + std::strerror(forkError));
+    }
+    // The report pipe closes on a successful exec; an errno on it is a failure.
+    int childError = 0;
+    ssize_t got;
+    do {
+        got = ::read(report[0], &childError, sizeof childError);
+    } while (got < 0 && errno == EINTR);
+    if (got == static_cast<ssize_t>(sizeof childError)) {
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
         pid_ = -1;
         cleanup();
-        if (error == ENOENT) {
-            throw ToolError("cannot run " + program_ + ": it is not installed or not on PATH");
-        }
-        throw ToolError("cannot run " + program_ + ": " + std::strerror(error));
+        throw ToolError("cannot run " + program_ + ": " + std::strerror(childError));
     }
+    CloseFd(report[0]);
     RegisterChild(pid_);
     stdin_ = inPipe[1];
     stdout_ = outPipe[0];
@@ -146,6 +200,13 @@ std::string Subprocess::LastErrorLine() const {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
     const auto newline = text.find_last_of("\r\n");
     return newline == std::string::npos ? text : text.substr(newline + 1);
+}
+
+std::string Subprocess::FailureReason() const {
+    std::string why = LastErrorLine();
+    if (!why.empty()) return why;
+    if (status_ > 128 && status_ < 255) return std::string("stopped by signal: ") + ::strsignal(status_ - 128);
+    return "exit status " + std::to_string(status_);
 }
 
 }  // namespace vornel

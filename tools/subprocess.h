@@ -1,7 +1,10 @@
-// A child program started from an argument vector (posix_spawnp, no shell),
+// A child program started from an argument vector (fork and exec, no shell),
 // with optional pipes to its standard input and from its standard output. Its
-// standard error goes to a private temporary file, so a failure can be
-// reported with the program's own last words without risking a full pipe.
+// standard error (and its standard output, when not piped) goes to a private
+// temporary file, so a failure can be reported with the program's own last
+// words without risking a full pipe.
+// A child dies with this process, even when it is killed outright (a
+// parent-death signal); it must be started from a thread that lives as long.
 #pragma once
 
 #include <string>
@@ -29,6 +32,9 @@ public:
 
     // The last non-empty line the child wrote to its standard error.
     std::string LastErrorLine() const;
+    // Why a child that has ended failed: its last line, else how it ended
+    // ("stopped by signal: File size limit exceeded", "exit status 3").
+    std::string FailureReason() const;
     const std::string& program() const { return program_; }
 
 private:

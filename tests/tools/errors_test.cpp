@@ -58,6 +58,8 @@ const ErrorCase kCases[] = {
     {"FfmpegMissing", {"--size", "16x16", "--frames", "2", "-o", "out.mp4"}, "cannot run ffmpeg", true, {}},
     {"FfmpegCannotDecode", {"garbage.mp4", "-o", "out.mp4"}, "cannot read 'garbage.mp4' as video", false, {}},
     {"FfmpegCannotEncode", {"--size", "16x16", "--frames", "2", "-o", "out.unknownformat"}, "ffmpeg could not encode", false, {}},
+    {"PatternMatchingNothing", {"frame_%03d.png", "-o", "out.mp4"}, "no such file, nor an image sequence", false, {}},
+    {"OutputIsTheInput", {"ten.raw", "--raw", "1x1", "--format", "argb8", "-o", "./ten.raw"}, "is the input", false, {}},
 };
 
 

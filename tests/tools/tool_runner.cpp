@@ -2,10 +2,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <string>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sched.h>
 #include <stdexcept>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,33 +19,93 @@ namespace tool_test {
 
 std::string VornelPath() { return VORNEL_TOOL_PATH; }
 
+std::vector<std::string> WithLibraryLeaksSuppressed() {
+    return {"ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0",
+            std::string("LSAN_OPTIONS=print_suppressions=0:suppressions=") + VORNEL_LIBRARY_LEAKS};
+}
+
+namespace {
+
+// In the child between fork and exec: plain system calls only. A failed step
+// sends its errno on `report` and ends the child.
+[[noreturn]] void StartChild(const RunOptions& options, char* const* args, char* const* env, int in, int out, int err,
+                             int report) {
+    const auto fail = [report] {
+        const int error = errno;
+        [[maybe_unused]] const ssize_t n = write(report, &error, sizeof error);
+        _exit(127);
+    };
+    if (!options.mounts.empty()) {
+        if (unshare(CLONE_NEWNS) != 0) fail();
+        // Nothing mounted here reaches the rest of the system.
+        if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) fail();
+        for (const PrivateMount& m : options.mounts) {
+            const bool bind = m.type.empty();
+            if (mount(m.source.c_str(), m.target.c_str(), bind ? nullptr : m.type.c_str(), bind ? MS_BIND : 0,
+                      m.data.empty() ? nullptr : m.data.c_str()) != 0) {
+                fail();
+            }
+        }
+    }
+    if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) fail();
+    if (options.user) {
+        if (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0) fail();
+    }
+    // After the change of user: a process limit set before it would already count.
+    for (const auto& [resource, value] : options.limits) {
+        const rlimit limit{value, value};
+        if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) fail();
+    }
+    if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) fail();
+    signal(SIGPIPE, SIG_DFL);
+    execvpe(args[0], args, env);
+    fail();
+    _exit(127);
+}
+
+}  // namespace
+
 RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& options) {
     // A program that stops reading its input must not take the test down with it.
     std::signal(SIGPIPE, SIG_IGN);
-    int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    if (!options.workingDirectory.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
+    int in[2], out[2], err[2], report[2];
+    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC) || pipe2(report, O_CLOEXEC)) {
+        throw std::runtime_error("pipe");
     }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<std::string> variables = options.environment;
+    if (variables.empty()) {
+        for (char** e = environ; *e; ++e) variables.emplace_back(*e);
+    }
+    for (const std::string& extra : options.extraEnvironment) {
+        const std::string name = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(variables, [&](const std::string& v) { return v.starts_with(name); });
+        variables.push_back(extra);
+    }
     std::vector<char*> env;
-    for (const auto& e : options.environment) env.push_back(const_cast<char*>(e.c_str()));
+    for (const auto& e : variables) env.push_back(const_cast<char*>(e.c_str()));
     env.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(),
-                                     options.environment.empty() ? environ : env.data());
-    posix_spawn_file_actions_destroy(&actions);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        StartChild(options, args.data(), env.data(), in[0], out[1], err[1], report[1]);
+    }
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
+    close(report[1]);
+    int childError = 0;
+    const bool started = pid > 0 && read(report[0], &childError, sizeof childError) == 0;
+    close(report[0]);
+    if (!started) {
+        close(in[1]);
+        close(out[0]);
+        close(err[0]);
+        if (pid > 0) waitpid(pid, nullptr, 0);
+        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(childError));
+    }
 
     // Feed standard input and drain both outputs together, so no pipe fills up.
     RunResult result;
@@ -84,10 +148,20 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
     close(out[0]);
     close(err[0]);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.maxResidentKiB = usage.ru_maxrss;
     return result;
+}
+
+bool PrivateMountsAvailable() {
+    if (geteuid() != 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) _exit(unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : 1);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace tool_test

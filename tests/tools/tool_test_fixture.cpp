@@ -35,6 +35,22 @@ std::vector<std::string> ToolTest::FileNames() const {
     return names;
 }
 
+std::vector<std::string> ToolTest::Leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".partial") != std::string::npos) names.push_back(entry.path().string());
+    }
+    return names;
+}
+
+void ToolTest::OpenToEveryone() const {
+    std::filesystem::permissions(dir_, std::filesystem::perms::all);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::all);
+    }
+}
+
 RunResult ToolTest::Vornel(const std::vector<std::string>& args, RunOptions options) const {
     std::vector<std::string> argv{VornelPath()};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -23,6 +23,10 @@ protected:
     std::vector<std::uint8_t> ReadFile(const std::string& name) const;
     bool Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
     std::vector<std::string> FileNames() const;  // sorted, hidden files included
+    // Names of temporary files the tool leaves below the folder: none, always.
+    std::vector<std::string> Leftovers() const;
+    // The folder and what is in it open to every user, for runs as another user.
+    void OpenToEveryone() const;
 
     // vornel with `args`, run inside the test's folder.
     RunResult Vornel(const std::vector<std::string>& args, RunOptions options = {}) const;

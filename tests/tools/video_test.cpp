@@ -1,31 +1,10 @@
 // Clips through ffmpeg: the stream's rate and audio survive, and a test-card
 // clip has the frames asked for.
+#include "media_probe.h"
 #include "tool_test_fixture.h"
-
-#include <map>
 
 namespace tool_test {
 namespace {
-
-// ffprobe's key=value answer for each stream of a file, in stream order.
-std::vector<std::map<std::string, std::string>> Streams(const std::string& path) {
-    const auto run = RunProgram({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
-                          "stream=codec_type,r_frame_rate,nb_read_frames", "-of", "default", path});
-    std::vector<std::map<std::string, std::string>> streams;
-    std::string text(run.out.begin(), run.out.end());
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (line == "[STREAM]") streams.emplace_back();
-        else if (const auto eq = line.find('='); eq != std::string::npos && !streams.empty()) {
-            streams.back()[line.substr(0, eq)] = line.substr(eq + 1);
-        }
-    }
-    return streams;
-}
 
 using VideoTest = ToolTest;
 
