@@ -7,44 +7,15 @@
 //   vornel_kernel_paths           compare every supported path, report the choice
 //   vornel_kernel_paths --path    print the chosen path only
 #include "tests/render/reference_kernel.h"
+#include "tests/render/render_on_path.h"
 
 #include "host/frame_buffer.h"
-#include "host/host_session.h"
-#include "render/abort_check.h"
 #include "render/kernel_path.h"
 #include "render/pixel_format_info.h"
-#include "render/render_kernel.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-void RenderOnPath(KernelPath path, const host::FrameBuffer& input, host::FrameBuffer& output,
-                  const RenderParams& params, double timeSeconds, std::int64_t frameIndex) {
-    host::HostSession session;
-    PF_Err result = PF_Err_NONE;
-    const AbortCheck abortCheck(result, session.in_data());
-    const std::int32_t w = output.width();
-    const std::int32_t h = output.height();
-    switch (output.kind()) {
-        case PixelFormatKind::ARGB8:
-            return RenderKernelOnPath<PixelFormatKind::ARGB8>(path, w, h, timeSeconds, frameIndex, params,
-                                                             input.layer(), output.layer(), abortCheck);
-        case PixelFormatKind::ARGB16:
-            return RenderKernelOnPath<PixelFormatKind::ARGB16>(path, w, h, timeSeconds, frameIndex, params,
-                                                              input.layer(), output.layer(), abortCheck);
-        case PixelFormatKind::BGRA8:
-            return RenderKernelOnPath<PixelFormatKind::BGRA8>(path, w, h, timeSeconds, frameIndex, params,
-                                                             input.layer(), output.layer(), abortCheck);
-        case PixelFormatKind::BGRA32F:
-            return RenderKernelOnPath<PixelFormatKind::BGRA32F>(path, w, h, timeSeconds, frameIndex, params,
-                                                               input.layer(), output.layer(), abortCheck);
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const KernelPath chosen = DetectKernelPath();

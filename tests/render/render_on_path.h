@@ -1,0 +1,35 @@
+// Renders a frame through one kernel path, the format taken from the output
+// buffer: for the tests that compare the paths with the plain rendering, here
+// and in the Windows build.
+#pragma once
+
+#include "host/frame_buffer.h"
+#include "host/host_session.h"
+#include "render/abort_check.h"
+#include "render/kernel_path.h"
+#include "render/render_kernel.h"
+
+#include <cstdint>
+
+inline void RenderOnPath(KernelPath path, const host::FrameBuffer& input, host::FrameBuffer& output,
+                         const RenderParams& params, double timeSeconds, std::int64_t frameIndex) {
+    host::HostSession session;
+    PF_Err result = PF_Err_NONE;
+    const AbortCheck abortCheck(result, session.in_data());
+    const std::int32_t w = output.width();
+    const std::int32_t h = output.height();
+    switch (output.kind()) {
+        case PixelFormatKind::ARGB8:
+            return RenderKernelOnPath<PixelFormatKind::ARGB8>(path, w, h, timeSeconds, frameIndex, params,
+                                                             input.layer(), output.layer(), abortCheck);
+        case PixelFormatKind::ARGB16:
+            return RenderKernelOnPath<PixelFormatKind::ARGB16>(path, w, h, timeSeconds, frameIndex, params,
+                                                              input.layer(), output.layer(), abortCheck);
+        case PixelFormatKind::BGRA8:
+            return RenderKernelOnPath<PixelFormatKind::BGRA8>(path, w, h, timeSeconds, frameIndex, params,
+                                                             input.layer(), output.layer(), abortCheck);
+        case PixelFormatKind::BGRA32F:
+            return RenderKernelOnPath<PixelFormatKind::BGRA32F>(path, w, h, timeSeconds, frameIndex, params,
+                                                               input.layer(), output.layer(), abortCheck);
+    }
+}
