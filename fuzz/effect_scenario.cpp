@@ -101,9 +101,11 @@ EffectScenario ReadEffectScenario(FuzzInput& input) {
     }
     s.worldFlags = input.I32();
 
-    s.output = ReadFrameSpec(input, -16, 320, 2048);
+    // Sizes up to a few hundred, negative ones too; most of them small.
+    constexpr SizeLimits kSizes{-16, 320, 40, 1024};
+    s.output = ReadFrameSpec(input, kSizes);
     const bool inputLikeOutput = (input.U8() & 1) == 0;
-    s.input = ReadFrameSpec(input, -16, 320, 2048);
+    s.input = ReadFrameSpec(input, kSizes);
     if (inputLikeOutput) {
         s.input.width = s.output.width;
         s.input.height = s.output.height;

@@ -17,7 +17,8 @@
 //   u8 null suite handed back, i32 extra's param_index, u8 out_data fill
 //   u8 output kind, u8 input kind, u8 undeclared formats, u32 raw format,
 //   i32 world flags
-//   output frame: i16 width, i16 height, u8 padding, u8 layout flags
+//   output frame: i16 width, i16 height (-16 to 320 as they are, others
+//   folded into [-16, 40]; at most 1024 pixels), u8 padding, u8 layout flags
 //   u8 input like output, input frame: i16 width, i16 height, u8, u8
 //   i32 current_time, i32 time_step, u32 time_scale
 //   popup: u8 mode, i32 payload; 28 sliders: u8 mode, u64 payload each

@@ -6,11 +6,10 @@
 
 namespace {
 
-std::int32_t Fold(std::int16_t raw, std::int32_t low, std::int32_t high) {
-    if (raw >= low && raw <= high) return raw;
-    const std::int32_t span = high - low + 1;
-    const std::int32_t offset = (static_cast<std::int32_t>(raw) % span + span) % span;
-    return low + offset;
+std::int32_t Fold(std::int16_t raw, const SizeLimits& limits) {
+    if (raw >= limits.minimum && raw <= limits.maximum) return raw;
+    const std::int32_t span = limits.folded - limits.minimum + 1;
+    return limits.minimum + (static_cast<std::int32_t>(raw) % span + span) % span;
 }
 
 constexpr std::array<float, 12> kSpecialFloats{
@@ -32,15 +31,20 @@ void ReadFrameLayout(FuzzInput& input, FrameSpec& spec) {
     spec.noPixels = (flags & 0x04) != 0;
 }
 
-FrameSpec ReadFrameSpec(FuzzInput& input, std::int32_t minDimension, std::int32_t maxDimension,
-                        std::int32_t maxArea) {
-    FrameSpec spec;
-    spec.width = Fold(input.I16(), minDimension, maxDimension);
-    spec.height = Fold(input.I16(), minDimension, maxDimension);
-    if (spec.width > 0 && spec.height > 0 &&
-        static_cast<std::int64_t>(spec.width) * spec.height > maxArea) {
-        spec.height = maxArea / spec.width > 0 ? maxArea / spec.width : 1;
+void FoldSizes(std::int16_t rawWidth, std::int16_t rawHeight, const SizeLimits& limits, std::int32_t& width,
+               std::int32_t& height) {
+    width = Fold(rawWidth, limits);
+    height = Fold(rawHeight, limits);
+    if (width > 0 && height > 0 && static_cast<std::int64_t>(width) * height > limits.maxArea) {
+        height = limits.maxArea / width > 0 ? limits.maxArea / width : 1;
     }
+}
+
+FrameSpec ReadFrameSpec(FuzzInput& input, const SizeLimits& limits) {
+    FrameSpec spec;
+    const std::int16_t rawWidth = input.I16();
+    const std::int16_t rawHeight = input.I16();
+    FoldSizes(rawWidth, rawHeight, limits, spec.width, spec.height);
     ReadFrameLayout(input, spec);
     return spec;
 }

@@ -21,11 +21,21 @@ struct FrameSpec {
     bool noPixels = false;    // the record's data is null
 };
 
+// Frame sizes from 16-bit fields: a value in [minimum, maximum] is taken as
+// it is, any other is folded into [minimum, folded], so that most mutated
+// frames stay small and executions short. A frame of more than maxArea pixels
+// loses rows.
+struct SizeLimits {
+    std::int32_t minimum;
+    std::int32_t maximum;
+    std::int32_t folded;
+    std::int32_t maxArea;
+};
+void FoldSizes(std::int16_t rawWidth, std::int16_t rawHeight, const SizeLimits& limits, std::int32_t& width,
+               std::int32_t& height);
+
 // Reads the two sizes (16 bits each) and the layout (two bytes) of a frame.
-// Sizes are folded into [minDimension, maxDimension]; a frame of more than
-// maxArea pixels loses rows, which keeps every execution short.
-FrameSpec ReadFrameSpec(FuzzInput& input, std::int32_t minDimension, std::int32_t maxDimension,
-                        std::int32_t maxArea);
+FrameSpec ReadFrameSpec(FuzzInput& input, const SizeLimits& limits);
 
 // Reads only the layout bytes; the size is the caller's.
 void ReadFrameLayout(FuzzInput& input, FrameSpec& spec);
