@@ -202,6 +202,13 @@ RunRecord RunAndCheck(const EffectScenario& s) {
 
     FUZZ_CHECK_EQ(session.unexpectedCalls(), 0, "no call into an interaction callback the effect has no use for");
     FUZZ_CHECK_EQ(session.addParamCalls(), expected.addParamCalls, "add_param calls");
+    if (expected.wroteNumParams) {
+        const std::vector<PF_ParamDef>& added = session.addedParams();
+        const std::vector<PF_ParamDef>& registered = RegisteredParams();
+        FUZZ_CHECK(added.size() == registered.size() &&
+                       std::memcmp(added.data(), registered.data(), sizeof(PF_ParamDef) * added.size()) == 0,
+                   "every parameter setup registers the same records");
+    }
     FUZZ_CHECK_EQ(session.abortCalls(), expected.abortCalls, "abort polled once per row until it stops the render");
 
     FUZZ_CHECK(BytesOf(in_data) == inDataBefore, "in_data is only read");
