@@ -47,8 +47,6 @@ struct FailurePlan {
     PF_Err code = 0;  // never 0 when planned
 };
 
-enum class HostCallback { AddParam, Abort };
-
 struct EffectScenario {
     PF_Cmd command = PF_Cmd_ABOUT;
     A_long applId = PF_ApplId_AFTER_EFFECTS;
