@@ -3,7 +3,11 @@
 #
 #   ./build.sh demo    build the vornel renderer, then render the built-in test
 #                      card with a preset to a PNG and to a short MP4 clip
-#   ./build.sh test    build everything and run the whole test suite
+#   ./build.sh test    build everything and run the whole test suite, then each
+#                      fuzz target for a short while
+#   ./build.sh fuzz [SECONDS]
+#                      build the fuzz targets and run each for SECONDS
+#                      (default 600), both at once
 #   ./build.sh build   configure and build the native preset: the renderer,
 #                      the frei0r filter, the tests and the benchmarks
 #
@@ -23,6 +27,8 @@ NATIVE_TEST_PACKAGES=(
   frei0r-plugins-dev melt libmlt-data zlib1g-dev
   binutils-mingw-w64-x86-64
 )
+# The fuzz targets: clang's libFuzzer and sanitizer runtimes.
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # VornelPlugin.aex, cross-built, and Wine to run it in the tests.
 WINDOWS_PACKAGES=(gcc-mingw-w64-x86-64 mingw-w64 g++-mingw-w64-x86-64 wine wine64)
 
@@ -91,6 +97,44 @@ build_preset() {
   cmake --build --preset "$1" "${@:2}"
 }
 
+# run_fuzzers <seconds>: runs every fuzz target for that long, the two side by
+# side. Each starts from the seeds in fuzz/corpus/<target>/ and from what
+# earlier runs added in build/fuzz/corpus/<target>/; an input that breaks an
+# invariant or trips a sanitizer is saved in build/fuzz/findings/ and fails
+# the run.
+run_fuzzers() {
+  local seconds="$1"
+  if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+    echo "fuzz: SECONDS must be a whole number of seconds, not '$seconds'" >&2
+    return 2
+  fi
+  local targets=(effect_main render_frame)
+  configure fuzz
+  build_preset fuzz
+  mkdir -p build/fuzz/findings build/fuzz/logs
+  local pids=()
+  for target in "${targets[@]}"; do
+    mkdir -p "build/fuzz/corpus/$target"
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      "build/fuzz/fuzz/vornel_fuzz_$target" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 \
+      -artifact_prefix="build/fuzz/findings/$target-" \
+      "build/fuzz/corpus/$target" "fuzz/corpus/$target" >"build/fuzz/logs/$target.log" 2>&1 &
+    pids+=($!)
+  done
+  local failed=0
+  for i in "${!targets[@]}"; do
+    local target="${targets[$i]}" log="build/fuzz/logs/${targets[$i]}.log"
+    if wait "${pids[$i]}"; then
+      echo "fuzz $target: $(sed -n 's/^stat::number_of_executed_units: *//p' "$log") executions, no findings"
+    else
+      failed=1
+      echo "fuzz $target: FAILED, see $log and build/fuzz/findings/" >&2
+      grep -E "invariant broken|while running|ERROR:|runtime error|SUMMARY|Test unit written" "$log" >&2 || tail -n 20 "$log" >&2
+    fi
+  done
+  return "$failed"
+}
+
 case "${1:-}" in
   demo)
     install_missing_packages "the demo" no-recommends "${DEMO_PACKAGES[@]}"
@@ -109,6 +153,7 @@ case "${1:-}" in
     install_missing_packages "the demo's renderer" no-recommends "${DEMO_PACKAGES[@]}"
     install_missing_packages "the native tests" no-recommends "${NATIVE_TEST_PACKAGES[@]}"
     install_missing_packages "the Windows plug-in and Wine" with-recommends "${WINDOWS_PACKAGES[@]}"
+    install_missing_packages "the fuzz targets" no-recommends "${FUZZ_PACKAGES[@]}"
     # VornelPlugin.aex and its test host first: the native tests run them under Wine.
     configure windows
     build_preset windows
@@ -118,6 +163,11 @@ case "${1:-}" in
     build_preset sanitize
     ctest --preset native
     ctest --preset sanitize
+    run_fuzzers 60
+    ;;
+  fuzz)
+    install_missing_packages "the fuzz targets" no-recommends cmake ninja-build "${FUZZ_PACKAGES[@]}"
+    run_fuzzers "${2:-600}"
     ;;
   build)
     install_missing_packages "the renderer" no-recommends "${DEMO_PACKAGES[@]}"
@@ -126,7 +176,7 @@ case "${1:-}" in
     build_preset native
     ;;
   *)
-    echo "usage: $0 demo|test|build" >&2
+    echo "usage: $0 demo|test|build|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

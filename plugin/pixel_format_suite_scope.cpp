@@ -1,5 +1,19 @@
 #include "plugin/pixel_format_suite_scope.h"
 
+namespace {
+
+// A failed release has no one to report to: what the host answers is ignored
+// and what it throws is swallowed, so the code the caller returns or throws
+// stands.
+void ReleaseQuietly(SPBasicSuite& basic) {
+    try {
+        basic.ReleaseSuite(kPFPixelFormatSuite, kPFPixelFormatSuiteVersion1);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
 PixelFormatSuiteScope::PixelFormatSuiteScope(const PF_InData& in_data) : basic_(in_data.pica_basicP) {
     // Both ends are checked before acquiring: a suite that could not be given
     // back must not be taken.
@@ -13,17 +27,11 @@ PixelFormatSuiteScope::PixelFormatSuiteScope(const PF_InData& in_data) : basic_(
     if (acquired == nullptr) {
         // The host counted an acquisition it could not honour; give it back so
         // its count stays balanced.
-        basic_->ReleaseSuite(kPFPixelFormatSuite, kPFPixelFormatSuiteVersion1);
+        ReleaseQuietly(*basic_);
         throw PF_Err{PF_Err_INVALID_CALLBACK};
     }
     suite_ = static_cast<const PF_PixelFormatSuite1*>(acquired);
 }
 
-PixelFormatSuiteScope::~PixelFormatSuiteScope() {
-    // Runs while an exception may be unwinding, so nothing may leave it: a
-    // failed release has no one to report to.
-    try {
-        basic_->ReleaseSuite(kPFPixelFormatSuite, kPFPixelFormatSuiteVersion1);
-    } catch (...) {
-    }
-}
+// Runs while an exception may be unwinding, so nothing may leave it.
+PixelFormatSuiteScope::~PixelFormatSuiteScope() { ReleaseQuietly(*basic_); }

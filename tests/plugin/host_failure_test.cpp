@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -93,20 +95,29 @@ TEST(HostFailure, GlobalSetupInPremierePro) {
 }
 
 // A release the host answers with an error, or throws from, cannot be
-// reported; the command's own result stands and nothing escapes.
+// reported; the command's own result stands and nothing escapes. That holds
+// for the release that gives back a null suite as well, where the result
+// stays 515.
 TEST(HostFailure, FailedReleaseIsSwallowed) {
-    for (const bool throws : {false, true}) {
-        SCOPED_TRACE(throws ? "throws" : "returns an error");
-        EffectHost host(HostApp::PremierePro, &EffectMain);
-        if (throws) {
-            host.suites().ThrowFromCallAt(SuiteFunction::ReleaseSuite, 0, ThrowKind::Other);
-        } else {
-            host.suites().FailCallAt(SuiteFunction::ReleaseSuite, 0, kHostCode);
+    const std::vector<std::pair<const char*, std::function<void(host::BasicSuiteStandIn&)>>> failures{
+        {"returns an error", [](auto& s) { s.FailCallAt(SuiteFunction::ReleaseSuite, 0, kHostCode); }},
+        {"throws an error code",
+         [](auto& s) { s.ThrowFromCallAt(SuiteFunction::ReleaseSuite, 0, ThrowKind::ErrorCode, kHostCode); }},
+        {"throws bad_alloc", [](auto& s) { s.ThrowFromCallAt(SuiteFunction::ReleaseSuite, 0, ThrowKind::BadAlloc); }},
+        {"throws something unknown",
+         [](auto& s) { s.ThrowFromCallAt(SuiteFunction::ReleaseSuite, 0, ThrowKind::Other); }},
+    };
+    for (const bool nullSuite : {false, true}) {
+        for (const auto& [what, plan] : failures) {
+            SCOPED_TRACE(std::string(what) + (nullSuite ? ", after handing back a null suite" : ""));
+            EffectHost host(HostApp::PremierePro, &EffectMain);
+            host.suites().HandBackNullSuite(nullSuite);
+            plan(host.suites());
+            PF_Err result = kHostCode;
+            EXPECT_NO_THROW(result = host.GlobalSetup());
+            EXPECT_EQ(result, nullSuite ? PF_Err_INVALID_CALLBACK : PF_Err_NONE);
+            EXPECT_EQ(host.suites().calls(SuiteFunction::ReleaseSuite), 1);
         }
-        PF_Err result = kHostCode;
-        EXPECT_NO_THROW(result = host.GlobalSetup());
-        EXPECT_EQ(result, PF_Err_NONE);
-        EXPECT_EQ(host.suites().calls(SuiteFunction::ReleaseSuite), 1);
     }
 }
 
