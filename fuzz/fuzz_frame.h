@@ -40,7 +40,9 @@ FrameSpec ReadFrameSpec(FuzzInput& input, const SizeLimits& limits);
 // Reads only the layout bytes; the size is the caller's.
 void ReadFrameLayout(FuzzInput& input, FrameSpec& spec);
 
-// The buffer holds max(size, 0) pixels each way; its record carries the spec.
+// The buffer holds max(size, 0) pixels each way; its record carries the
+// requested width and height as they are, negative ones included, and a null
+// data pointer where the frame is to have no pixels.
 std::unique_ptr<host::FrameBuffer> MakeFrame(const FrameSpec& spec);
 
 // How a frame's pixels are filled.
