@@ -87,7 +87,11 @@ EffectScenario ReadEffectScenario(FuzzInput& input) {
     s.addParamFailure = ReadFailurePlan(input, 41);
     s.abortFailure = ReadFailurePlan(input, 330);
     s.nullSuite = (input.U8() & 1) != 0;
-    s.changedIndex = input.I32();
+    // The popup's index most often, so that preset changes are common.
+    const std::uint8_t changedMode = input.U8();
+    const std::int32_t changedRaw = input.I32();
+    const auto anyIndex = static_cast<A_long>(static_cast<std::uint32_t>(changedRaw) % (PARAM_COUNT + 1));
+    s.changedIndex = changedMode % 4 == 0 ? PRESET : changedMode % 4 == 1 ? anyIndex : changedRaw;
     s.outDataFill = input.U8();
 
     const std::uint8_t outputKind = input.U8();

@@ -14,7 +14,8 @@
 //   7 failure plans (AcquireSuite, ReleaseSuite, ClearSupportedPixelFormats,
 //      AddSupportedPixelFormat, GetPixelFormat, add_param, abort), each
 //      u8 mode, u16 call, i32 code
-//   u8 null suite handed back, i32 extra's param_index, u8 out_data fill
+//   u8 null suite handed back, extra's param_index: u8 mode (0: the popup,
+//   1: raw % 41, else raw), i32 raw; u8 out_data fill
 //   u8 output kind, u8 input kind, u8 undeclared formats, u32 raw format,
 //   i32 world flags
 //   output frame: i16 width, i16 height (-16 to 320 as they are, others

@@ -58,7 +58,7 @@ HOST_CODE = 0x2A2A
 
 
 def effect_main(command, application=AFTER_EFFECTS, missing_records=0, missing_callbacks=0, null_params=(),
-                plans=None, null_suite=False, changed_index=0, output=frame(8, 6), input_like_output=True,
+                plans=None, null_suite=False, changed_index=5, output=frame(8, 6), input_like_output=True,
                 input_frame=frame(8, 6), output_kind=ARGB8, input_kind=ARGB8, undeclared_format=None,
                 time=(0, 1, 24), popup=(0, 0), slider_fields=None, content=0, seed=1, raw=b""):
     plans = plans or {}
@@ -70,7 +70,8 @@ def effect_main(command, application=AFTER_EFFECTS, missing_records=0, missing_c
     for plan in range(7):
         mode, call = plans.get(plan, (NONE, 0))
         data += struct.pack("<BHi", mode, call, HOST_CODE)
-    data += struct.pack("<BiB", 1 if null_suite else 0, changed_index, 0x5A)
+    # The changed parameter's index as it is (mode 2).
+    data += struct.pack("<BBiB", 1 if null_suite else 0, 2, changed_index, 0x5A)
     data += struct.pack("<BBBIi", output_kind, input_kind, 0 if undeclared_format is None else 1,
                         undeclared_format or 0, 0x7F00)
     data += output

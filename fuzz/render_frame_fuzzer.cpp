@@ -215,7 +215,8 @@ void FillInput(const Case& c, int run, host::FrameBuffer& frame) {
                         break;
                     case kArgb16: {
                         const std::uint16_t w = c.words[i][k];
-                        std::memcpy(frame.PixelAddress(x, y) + FormatInfo(frame.kind()).channelOffsets[k], &w, sizeof w);
+                        std::uint8_t* place = frame.PixelAddress(x, y) + FormatInfo(frame.kind()).channelOffsets[k];
+                        std::memcpy(place, &w, sizeof w);
                         break;
                     }
                     case kFloatOfWords:
