@@ -54,9 +54,15 @@ std::unique_ptr<host::FrameBuffer> MakeFrame(const FrameSpec& spec) {
     shape.width = spec.width > 0 ? spec.width : 0;
     shape.height = spec.height > 0 ? spec.height : 0;
     shape.rowPadding = spec.rowPadding;
-    shape.bottomUp = spec.bottomUp;
+    // A frame without rows has no last row to start from: laid out upwards,
+    // its record would point below its buffer, perhaps at another frame's
+    // pixels, and the host stand-in, which tells frames apart by address,
+    // would take one for the other. It keeps its pixels' address and only
+    // states its rows upwards.
+    shape.bottomUp = spec.bottomUp && shape.height > 0;
     shape.guardBytes = spec.tight ? 0 : 64;
     auto frame = std::make_unique<host::FrameBuffer>(spec.kind, shape);
+    if (spec.bottomUp && shape.height == 0) frame->layer().rowbytes = -frame->layer().rowbytes;
     frame->layer().width = spec.width;
     frame->layer().height = spec.height;
     if (spec.noPixels) frame->layer().data = nullptr;
