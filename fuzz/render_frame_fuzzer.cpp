@@ -231,16 +231,6 @@ void FillInput(const Case& c, int run, host::FrameBuffer& frame) {
     }
 }
 
-PF_Err CallRenderFrame(PixelFormatKind kind, PF_InData* in_data, PF_ParamDef** params, PF_LayerDef* output) {
-    switch (kind) {
-        case PixelFormatKind::ARGB8: return RenderFrame<PixelFormatKind::ARGB8>(in_data, params, output);
-        case PixelFormatKind::ARGB16: return RenderFrame<PixelFormatKind::ARGB16>(in_data, params, output);
-        case PixelFormatKind::BGRA8: return RenderFrame<PixelFormatKind::BGRA8>(in_data, params, output);
-        case PixelFormatKind::BGRA32F: return RenderFrame<PixelFormatKind::BGRA32F>(in_data, params, output);
-    }
-    return PF_Err_INTERNAL_STRUCT_DAMAGED;
-}
-
 bool CopyPath(const Case& c) { return static_cast<float>(c.sliders[AMOUNT]) == 0.0f; }
 
 // Rows the driver polls for: the copy polls each row, the kernel nothing of
@@ -283,7 +273,7 @@ Rendered RenderAndCheck(const Case& c, int run, bool abort) {
     PF_InData inDataBefore;
     std::memcpy(&inDataBefore, &session.in_data(), sizeof inDataBefore);
 
-    const PF_Err result = CallRenderFrame(kRunKinds[run], &session.in_data(), params.list(), &r.output->layer());
+    const PF_Err result = RenderFrameOfKind(kRunKinds[run], &session.in_data(), params.list(), &r.output->layer());
 
     const int rows = PolledRows(c);
     const bool stopped = abort && c.abortRow < rows;

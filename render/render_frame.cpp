@@ -71,3 +71,13 @@ template PF_Err RenderFrame<PixelFormatKind::ARGB8>(PF_InData*, PF_ParamDef*[], 
 template PF_Err RenderFrame<PixelFormatKind::ARGB16>(PF_InData*, PF_ParamDef*[], PF_LayerDef*);
 template PF_Err RenderFrame<PixelFormatKind::BGRA8>(PF_InData*, PF_ParamDef*[], PF_LayerDef*);
 template PF_Err RenderFrame<PixelFormatKind::BGRA32F>(PF_InData*, PF_ParamDef*[], PF_LayerDef*);
+
+PF_Err RenderFrameOfKind(PixelFormatKind kind, PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output) {
+    switch (kind) {
+        case PixelFormatKind::ARGB8: return RenderFrame<PixelFormatKind::ARGB8>(in_data, params, output);
+        case PixelFormatKind::ARGB16: return RenderFrame<PixelFormatKind::ARGB16>(in_data, params, output);
+        case PixelFormatKind::BGRA8: return RenderFrame<PixelFormatKind::BGRA8>(in_data, params, output);
+        case PixelFormatKind::BGRA32F: return RenderFrame<PixelFormatKind::BGRA32F>(in_data, params, output);
+    }
+    return PF_Err_BAD_CALLBACK_PARAM;
+}

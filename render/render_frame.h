@@ -22,3 +22,7 @@ extern template PF_Err RenderFrame<PixelFormatKind::ARGB8>(PF_InData*, PF_ParamD
 extern template PF_Err RenderFrame<PixelFormatKind::ARGB16>(PF_InData*, PF_ParamDef*[], PF_LayerDef*);
 extern template PF_Err RenderFrame<PixelFormatKind::BGRA8>(PF_InData*, PF_ParamDef*[], PF_LayerDef*);
 extern template PF_Err RenderFrame<PixelFormatKind::BGRA32F>(PF_InData*, PF_ParamDef*[], PF_LayerDef*);
+
+// The driver of a format known only at run time (the tools and test hosts);
+// a value outside the four formats is PF_Err_BAD_CALLBACK_PARAM.
+PF_Err RenderFrameOfKind(PixelFormatKind kind, PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output);

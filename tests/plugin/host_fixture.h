@@ -36,13 +36,7 @@ inline void FillWithPattern(PF_OutData& out) { std::memset(&out, 0x5A, sizeof ou
 // The render driver of `kind` called directly, as a reference for what the
 // command must produce.
 inline PF_Err RenderDirectly(PixelFormatKind kind, PF_InData* in_data, PF_ParamDef** params, PF_LayerDef* output) {
-    switch (kind) {
-        case PixelFormatKind::ARGB8: return RenderFrame<PixelFormatKind::ARGB8>(in_data, params, output);
-        case PixelFormatKind::ARGB16: return RenderFrame<PixelFormatKind::ARGB16>(in_data, params, output);
-        case PixelFormatKind::BGRA8: return RenderFrame<PixelFormatKind::BGRA8>(in_data, params, output);
-        case PixelFormatKind::BGRA32F: return RenderFrame<PixelFormatKind::BGRA32F>(in_data, params, output);
-    }
-    return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    return RenderFrameOfKind(kind, in_data, params, output);
 }
 
 }  // namespace plugin_tests

@@ -24,17 +24,7 @@ struct RenderSetup {
 
     PF_Err Render(PixelFormatKind kind, host::FrameBuffer& input, host::FrameBuffer& output) {
         params.SetInput(input.layer());
-        switch (kind) {
-            case PixelFormatKind::ARGB8:
-                return RenderFrame<PixelFormatKind::ARGB8>(&session.in_data(), params.list(), &output.layer());
-            case PixelFormatKind::ARGB16:
-                return RenderFrame<PixelFormatKind::ARGB16>(&session.in_data(), params.list(), &output.layer());
-            case PixelFormatKind::BGRA8:
-                return RenderFrame<PixelFormatKind::BGRA8>(&session.in_data(), params.list(), &output.layer());
-            case PixelFormatKind::BGRA32F:
-                return RenderFrame<PixelFormatKind::BGRA32F>(&session.in_data(), params.list(), &output.layer());
-        }
-        return PF_Err_INTERNAL_STRUCT_DAMAGED;
+        return RenderFrameOfKind(kind, &session.in_data(), params.list(), &output.layer());
     }
 };
 

@@ -18,16 +18,6 @@ constexpr std::int32_t kHeight = 23;
 
 host::FrameShape Tight() { return {kWidth, kHeight, 0, false, 0}; }
 
-PF_Err RenderFrameOfKind(PixelFormatKind kind, PF_InData* in_data, PF_ParamDef** params, PF_LayerDef* output) {
-    switch (kind) {
-        case PixelFormatKind::ARGB8: return RenderFrame<PixelFormatKind::ARGB8>(in_data, params, output);
-        case PixelFormatKind::ARGB16: return RenderFrame<PixelFormatKind::ARGB16>(in_data, params, output);
-        case PixelFormatKind::BGRA8: return RenderFrame<PixelFormatKind::BGRA8>(in_data, params, output);
-        case PixelFormatKind::BGRA32F: return RenderFrame<PixelFormatKind::BGRA32F>(in_data, params, output);
-    }
-    return PF_Err_BAD_CALLBACK_PARAM;
-}
-
 std::vector<std::uint8_t> PatternFrames(PixelFormatKind kind, int frames) {
     std::vector<std::uint8_t> bytes;
     for (int n = 0; n < frames; ++n) {
