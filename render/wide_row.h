@@ -104,12 +104,35 @@ inline IntLanes<Path> TruncateToInt(FloatLanes<Path> v) {
     return __builtin_convertvector(v, IntLanes<Path>);
 }
 
+// v < bound ? v : bound and v > bound ? v : bound, lane by lane, in one
+// instruction each: the processor's minimum and maximum return their second
+// operand unless the first is lower or higher (so NaN gives the bound).
+template <class Path>
+inline FloatLanes<Path> LowerOr(FloatLanes<Path> v, FloatLanes<Path> bound) {
+    if constexpr (Path::kWidth == 8) {
+#if defined(__AVX__)
+        return reinterpret_cast<FloatLanes<Path>>(_mm256_min_ps(reinterpret_cast<__m256>(v), reinterpret_cast<__m256>(bound)));
+#endif
+    } else {
+        return reinterpret_cast<FloatLanes<Path>>(_mm_min_ps(reinterpret_cast<__m128>(v), reinterpret_cast<__m128>(bound)));
+    }
+}
+
+template <class Path>
+inline FloatLanes<Path> HigherOr(FloatLanes<Path> v, FloatLanes<Path> bound) {
+    if constexpr (Path::kWidth == 8) {
+#if defined(__AVX__)
+        return reinterpret_cast<FloatLanes<Path>>(_mm256_max_ps(reinterpret_cast<__m256>(v), reinterpret_cast<__m256>(bound)));
+#endif
+    } else {
+        return reinterpret_cast<FloatLanes<Path>>(_mm_max_ps(reinterpret_cast<__m128>(v), reinterpret_cast<__m128>(bound)));
+    }
+}
+
 // Upper bound first, so NaN becomes 1, then the lower bound.
 template <class Path>
 inline FloatLanes<Path> ClampUnit(FloatLanes<Path> v) {
-    v = v < 1.0f ? v : Splat<Path>(1.0f);
-    v = v > 0.0f ? v : Splat<Path>(0.0f);
-    return v;
+    return HigherOr<Path>(LowerOr<Path>(v, Splat<Path>(1.0f)), Splat<Path>(0.0f));
 }
 
 // lowbias32, lane by lane, modulo 2^32.
@@ -123,11 +146,24 @@ inline UintLanes<Path> HashU32(UintLanes<Path> x) {
     return x;
 }
 
-// The low 24 bits of a hash onto [-1, 1]; they convert to float exactly.
+// n / 16777215 in single precision for every n in [0, 2^24), without a
+// division. n converts to float exactly and n / 2^24 is that float with its
+// exponent lowered by 24; the true quotient exceeds n / 2^24 by a factor of
+// 1 + 1/(2^24 - 1), which is more than half and less than one unit in the
+// last place of any float, so the rounded quotient is the next float up: one
+// more in the bit pattern. For n = 0 the pattern turns negative and the
+// result is 0. (Checked against the division for every n by the tests.)
+template <class Path>
+inline FloatLanes<Path> Over2To24Minus1(IntLanes<Path> n) {
+    const IntLanes<Path> bits = reinterpret_cast<IntLanes<Path>>(ToFloat<Path>(n)) - 0x0BFFFFFF;
+    const FloatLanes<Path> q = reinterpret_cast<FloatLanes<Path>>(bits);
+    return HigherOr<Path>(q, Splat<Path>(0.0f));
+}
+
+// The low 24 bits of a hash onto [-1, 1].
 template <class Path>
 inline FloatLanes<Path> HashToSigned(UintLanes<Path> h) {
-    const IntLanes<Path> m = reinterpret_cast<IntLanes<Path>>(h & 0xFFFFFFu);
-    const FloatLanes<Path> q = ToFloat<Path>(m) / 16777215.0f;
+    const FloatLanes<Path> q = Over2To24Minus1<Path>(reinterpret_cast<IntLanes<Path>>(h & 0xFFFFFFu));
     return (q + q) - 1.0f;
 }
 
@@ -226,22 +262,20 @@ inline FloatLanes<Path> LoadFloats(const std::uint8_t* base, const Addresses<Pat
     return reinterpret_cast<FloatLanes<Path>>(LoadWords<Path, Narrow>(base, a));
 }
 
-// Byte k of each lane's word as k / 255, one single-precision division.
+// Byte k of each lane's word as k / 255 in single precision.
 template <class Path>
 inline FloatLanes<Path> ByteValue(UintLanes<Path> words, int shift) {
 #if defined(__AVX2__)
     if constexpr (Path::kWidth == 8) {
-        // One byte shuffle moves the byte to the bottom of its lane and clears
-        // the rest; its indices count bytes within each 16-byte half.
-        const int b = shift / 8;
-        const __m256i pick = _mm256_setr_epi32(
-            static_cast<int>(0x80808000u | static_cast<unsigned>(b)), static_cast<int>(0x80808000u | static_cast<unsigned>(4 + b)),
-            static_cast<int>(0x80808000u | static_cast<unsigned>(8 + b)), static_cast<int>(0x80808000u | static_cast<unsigned>(12 + b)),
-            static_cast<int>(0x80808000u | static_cast<unsigned>(b)), static_cast<int>(0x80808000u | static_cast<unsigned>(4 + b)),
-            static_cast<int>(0x80808000u | static_cast<unsigned>(8 + b)), static_cast<int>(0x80808000u | static_cast<unsigned>(12 + b)));
-        const IntLanes<Path> k =
+        // k / 255 is k * 0x010101 / (2^24 - 1): one byte shuffle copies the
+        // byte into the three low bytes of its lane and clears the top one
+        // (its indices count bytes within each 16-byte half).
+        const unsigned b = static_cast<unsigned>(shift / 8);
+        auto lane = [b](unsigned word) { return static_cast<int>(0x80000000u | (word + b) * 0x010101u); };
+        const __m256i pick = _mm256_setr_epi32(lane(0), lane(4), lane(8), lane(12), lane(0), lane(4), lane(8), lane(12));
+        const IntLanes<Path> k3 =
             reinterpret_cast<IntLanes<Path>>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(words), pick));
-        return ToFloat<Path>(k) / 255.0f;
+        return Over2To24Minus1<Path>(k3);
     }
 #endif
     const IntLanes<Path> k = reinterpret_cast<IntLanes<Path>>((words >> shift) & 0xFFu);
@@ -359,6 +393,10 @@ inline void StorePixels(std::uint8_t* out, int count, const ColourAlpha<Path>& v
         };
         const UintLanes<Path> words = byte(v.r) << S::r | byte(v.g) << S::g | byte(v.b) << S::b |
                                       byte(v.a) << S::a;
+        if (count == W) {
+            std::memcpy(out, &words, sizeof words);
+            return;
+        }
         std::uint32_t buffer[W];
         std::memcpy(buffer, &words, sizeof buffer);
         CopyOut<Path>(out, buffer, count, 4);
@@ -400,7 +438,7 @@ inline IntLanes<Path> IndexOf(FloatLanes<Path> c, std::int32_t last) {
     // the truncation alone is the index.
     if constexpr (Compact) return TruncateToInt<Path>(c);
     constexpr float kBelowTwoTo31 = 2147483520.0f;  // largest float below 2^31
-    const FloatLanes<Path> capped = c < kBelowTwoTo31 ? c : Splat<Path>(kBelowTwoTo31);
+    const FloatLanes<Path> capped = LowerOr<Path>(c, Splat<Path>(kBelowTwoTo31));
     const IntLanes<Path> lastLanes = SplatInt<Path>(last);
     IntLanes<Path> i = TruncateToInt<Path>(capped);
     i = i < lastLanes ? i : lastLanes;
@@ -418,8 +456,7 @@ struct AxisTaps {
 
 template <class Path, bool Compact>
 inline AxisTaps<Path> Axis(FloatLanes<Path> p, float max, std::int32_t last) {
-    FloatLanes<Path> c = p < max ? p : Splat<Path>(max);
-    c = c > 0.0f ? c : Splat<Path>(0.0f);
+    const FloatLanes<Path> c = HigherOr<Path>(LowerOr<Path>(p, Splat<Path>(max)), Splat<Path>(0.0f));
     AxisTaps<Path> t;
     t.i0 = IndexOf<Path, Compact>(c, last);
     t.f = c - ToFloat<Path>(t.i0);
@@ -438,9 +475,11 @@ struct RowPair {
     std::int64_t top64[Path::kWidth];  // otherwise
     std::int64_t bottom64[Path::kWidth];
     FloatLanes<Path> fy;
-    // Every lane reads the same two rows (narrow offsets only): the reads can
-    // then come from a few plain loads of those rows instead of gathers.
+    // Every lane reads the same two rows: the reads can then come from a few
+    // plain loads of those rows instead of gathers.
     bool sameRows = false;
+    std::int32_t topRow = 0;  // lane 0's rows
+    std::int32_t bottomRow = 0;
 };
 
 template <class Path, bool Narrow>
@@ -451,13 +490,15 @@ inline RowPair<Path> RowsAt(const KernelFrameContext& f, FloatLanes<Path> py) {
         const std::int32_t rowbytes = static_cast<std::int32_t>(f.inputRowbytes);
         rows.top32 = t.i0 * rowbytes;
         rows.bottom32 = t.i1 * rowbytes;
-        rows.sameRows = AllLanes<Path>(t.i0 == SplatInt<Path>(t.i0[0]));
     } else {
         for (int i = 0; i < Path::kWidth; ++i) {
             rows.top64[i] = static_cast<std::int64_t>(t.i0[i]) * f.inputRowbytes;
             rows.bottom64[i] = static_cast<std::int64_t>(t.i1[i]) * f.inputRowbytes;
         }
     }
+    rows.sameRows = AllLanes<Path>(t.i0 == SplatInt<Path>(t.i0[0]));
+    rows.topRow = t.i0[0];
+    rows.bottomRow = t.i1[0];
     rows.fy = t.f;
     return rows;
 }
@@ -619,10 +660,10 @@ inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Pa
 }
 #endif
 
+// A bilinear read straight from the stored pixels, at the columns `x`.
 template <class Path, PixelFormatKind Kind, bool Narrow>
-inline Colour<Path> Bilinear(const KernelFrameContext& f, const RowPair<Path>& rows, FloatLanes<Path> px) {
+inline Colour<Path> BilinearOfStored(const KernelFrameContext& f, const RowPair<Path>& rows, const AxisTaps<Path>& x) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
-    const AxisTaps<Path> x = Axis<Path, Narrow>(px, f.wMax, f.width - 1);
     if constexpr (Narrow) {
         if (rows.sameRows) {
             Colour<Path> fast;
@@ -700,120 +741,361 @@ inline bool LoadConsecutivePixels(const std::uint8_t* first, ColourAlpha<Path>& 
 }
 
 // ---------------------------------------------------------------------------
+// Converted rows.
+//
+// The reads of a chunk of a row land on a few input rows. Each of those is
+// turned into straight colour once, over the columns the chunk reads, and a
+// read whose lanes share their two rows takes its four pixels from there with
+// plain loads. The converted values are those a read computes from the stored
+// pixels, so only the work changes.
+
+inline constexpr int kChunkPixels = 64;  // pixels of a row per chunk
+inline constexpr int kRowSlots = 6;      // converted rows per chunk
+inline constexpr int kSlotColumns = 128;  // columns of a converted row
+
+// Input rows firstRow to firstRow + rows - 1, each over the columns
+// firstColumn to firstColumn + columns - 1, in straight red, green and blue.
+struct ConvertedRows {
+    std::int32_t firstRow;
+    std::int32_t rows;
+    std::int32_t firstColumn;
+    std::int32_t columns;
+    float plane[kRowSlots][3][kSlotColumns];
+
+    // Index of column 0 of a row's red plane, as if the plane held every
+    // column; columns of the other channels follow at kSlotColumns steps.
+    std::int32_t ColumnZero(std::int32_t row) const {
+        return (row - firstRow) * 3 * kSlotColumns - firstColumn;
+    }
+    const float* Values() const { return &plane[0][0][0]; }
+};
+
+// The stored pixels of the step of columns from `x0` of a row, W of them from
+// a plain load where the path can sort them; the columns from `last` on read
+// the pixel at `last` again.
+template <class Path, PixelFormatKind Kind>
+inline ColourAlpha<Path> LoadColumns(const std::uint8_t* sourceRow, std::int32_t x0, std::int32_t last) {
+    constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
+    const std::uint8_t* const first = sourceRow + static_cast<std::int64_t>(x0) * bpp;
+    ColourAlpha<Path> pixels;
+    if (x0 + Path::kWidth - 1 <= last && LoadConsecutivePixels<Path, Kind>(first, pixels)) return pixels;
+    const IntLanes<Path> lastLane = SplatInt<Path>(last - x0);
+    const IntLanes<Path> column = LaneIndex<Path>() < lastLane ? LaneIndex<Path>() : lastLane;
+    return LoadPixels<Path, Kind, true>(first, Addresses<Path, true>{column * bpp});
+}
+
+template <class Path, PixelFormatKind Kind>
+inline Colour<Path> StraightColumns(const std::uint8_t* sourceRow, std::int32_t x0, std::int32_t last) {
+    if constexpr (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8) {
+        if (x0 + Path::kWidth - 1 <= last) {
+            UintLanes<Path> w;
+            std::memcpy(&w, sourceRow + static_cast<std::int64_t>(x0) * 4, sizeof w);
+            return StraightOfWords<Path, Kind>(w);
+        }
+        const IntLanes<Path> lastLane = SplatInt<Path>(last - x0);
+        const IntLanes<Path> column = LaneIndex<Path>() < lastLane ? LaneIndex<Path>() : lastLane;
+        return StraightOfWords<Path, Kind>(
+            LoadWords<Path, true>(sourceRow + static_cast<std::int64_t>(x0) * 4, Addresses<Path, true>{column * 4}));
+    } else {
+        return Straight<Path>(LoadColumns<Path, Kind>(sourceRow, x0, last));
+    }
+}
+
+// Converts the columns of input row `row`; columns past the last one hold
+// the last pixel, as the reads clamp their right neighbour to it.
+template <class Path, PixelFormatKind Kind>
+inline void ConvertRow(const KernelFrameContext& f, std::int32_t row, std::int32_t firstColumn, std::int32_t columns,
+                       float (&plane)[3][kSlotColumns]) {
+    const std::uint8_t* const sourceRow = f.input + static_cast<std::int64_t>(row) * f.inputRowbytes;
+    for (std::int32_t i = 0; i < columns; i += Path::kWidth) {
+        const Colour<Path> c = StraightColumns<Path, Kind>(sourceRow, firstColumn + i, f.width - 1);
+        std::memcpy(&plane[0][i], &c.r, sizeof c.r);
+        std::memcpy(&plane[1][i], &c.g, sizeof c.g);
+        std::memcpy(&plane[2][i], &c.b, sizeof c.b);
+    }
+}
+
+template <class Path>
+inline FloatLanes<Path> LoadLanes(const float* at) {
+    FloatLanes<Path> v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// The left column of a read's lanes and the fraction towards the next one.
+template <class Path>
+struct ColumnTaps {
+    IntLanes<Path> i0;
+    FloatLanes<Path> f;
+};
+
+// A read from converted rows whose planes start at `top` and `bottom`
+// (indexed by column): lane i's left column is i0[0] + i, or one further
+// where a curved or stretched row skips a column. False where the columns do
+// not follow that pattern. The rows must hold the columns from i0[0] to
+// i0[0] + W + 1.
+template <class Path>
+inline bool BilinearFromConverted(const float* values, std::int32_t top, std::int32_t bottom,
+                                  const ColumnTaps<Path>& x, FloatLanes<Path> fy, Colour<Path>& result) {
+    const IntLanes<Path> fromFirst = x.i0 - LaneIndex<Path>();
+    const std::int32_t first = fromFirst[0];
+    const IntLanes<Path> skip = fromFirst - first;
+    const float* const t = values + (top + first);
+    const float* const b = values + (bottom + first);
+    if (AllLanes<Path>(skip == 0)) {
+        auto channel = [&](int p) {
+            return Interpolate<Path>(LoadLanes<Path>(t + p * kSlotColumns), LoadLanes<Path>(t + p * kSlotColumns + 1),
+                                     LoadLanes<Path>(b + p * kSlotColumns), LoadLanes<Path>(b + p * kSlotColumns + 1),
+                                     x.f, fy);
+        };
+        result = {channel(0), channel(1), channel(2)};
+        return true;
+    }
+    if (AllLanes<Path>((skip & ~1) == 0)) {
+        const IntLanes<Path> further = skip != 0;
+        auto pair = [&](const float* at, FloatLanes<Path>& left, FloatLanes<Path>& right) {
+            const FloatLanes<Path> a0 = LoadLanes<Path>(at), a1 = LoadLanes<Path>(at + 1), a2 = LoadLanes<Path>(at + 2);
+            left = further ? a1 : a0;
+            right = further ? a2 : a1;
+        };
+        auto channel = [&](int p) {
+            FloatLanes<Path> c00, c10, c01, c11;
+            pair(t + p * kSlotColumns, c00, c10);
+            pair(b + p * kSlotColumns, c01, c11);
+            return Interpolate<Path>(c00, c10, c01, c11, x.f, fy);
+        };
+        result = {channel(0), channel(1), channel(2)};
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
 // The row.
 
+// The stored pixels under the step from column x0; lanes past the row's end
+// read its last pixel again and are not written.
+template <class Path, PixelFormatKind Kind>
+inline ColourAlpha<Path> LoadStep(const std::uint8_t* sourceRow, std::int32_t x0, std::int32_t width) {
+    return LoadColumns<Path, Kind>(sourceRow, x0, width - 1);
+}
+
+enum Tap { kBase, kBlurPlus, kBlurMinus, kChromaPlus, kChromaMinus, kGhost, kGlowPlus, kGlowMinus, kTapCount };
+
+// The reads at one vertical position: the six of the picture, the glow's
+// upper and its lower one.
+enum TapRows { kPictureRows, kGlowPlusRows, kGlowMinusRows, kTapRowsCount };
+inline constexpr int kTapRowsOf[kTapCount] = {kPictureRows, kPictureRows, kPictureRows, kPictureRows,
+                                              kPictureRows, kPictureRows, kGlowPlusRows, kGlowMinusRows};
+
+// A row goes through the look a chunk at a time: first the sample positions
+// and the columns of the eight reads of every step, then the input rows the
+// chunk reads converted once, then each step's reads, glow, noise, balance
+// and display.
 template <class Path, PixelFormatKind Kind, bool Narrow>
 [[gnu::flatten]] void RenderRow(const KernelFrameContext& f, const KernelRowContext& row) {
     using F = FloatLanes<Path>;
     using I = IntLanes<Path>;
     using U = UintLanes<Path>;
     constexpr int W = Path::kWidth;
+    constexpr int kSteps = kChunkPixels / W;
     constexpr std::int64_t bpp = kBytesPerPixel<Kind>;
 
     const std::uint8_t* const sourceRow = f.input + static_cast<std::int64_t>(row.y) * f.inputRowbytes;
     std::uint8_t* const targetRow = f.output + static_cast<std::int64_t>(row.y) * f.outputRowbytes;
     const F zero = Splat<Path>(0.0f);
     const F one = Splat<Path>(1.0f);
+
+    if (f.mix == 0.0f) {
+        for (std::int32_t x0 = 0; x0 < f.width; x0 += W) {
+            const int count = f.width - x0 < W ? f.width - x0 : W;
+            const ColourAlpha<Path> src = LoadStep<Path, Kind>(sourceRow, x0, f.width);
+            StorePixels<Path, Kind>(targetRow + static_cast<std::int64_t>(x0) * bpp, count,
+                                    {ClampUnit<Path>(src.r), ClampUnit<Path>(src.g), ClampUnit<Path>(src.b),
+                                     ClampUnit<Path>(src.a)});
+        }
+        return;
+    }
+
     const U rowIndex = U{} + static_cast<std::uint32_t>(row.y) * static_cast<std::uint32_t>(f.width);
 
     // Column of lane 0 modulo 3, for the phosphor mask.
     I column3 = LaneIndex<Path>();
     for (int i = 0; i < W; ++i) column3[i] %= 3;
 
-    for (std::int32_t x0 = 0; x0 < f.width; x0 += W) {
-        const int count = f.width - x0 < W ? f.width - x0 : W;
-        const I xi = LaneIndex<Path>() + x0;
+    struct Step {
+        F nx;
+        I outside;
+        bool reads;  // some lane lies on the frame; a step made only of off-frame pixels reads nothing
+        RowPair<Path> rows[kTapRowsCount];
+        ColumnTaps<Path> x[kTapCount];
+        // Columns from the lowest first lane to two past the highest last
+        // lane of the reads of the picture: what their converted reads load.
+        std::int32_t firstColumn;
+        std::int32_t lastColumn;
+    };
+    Step steps[kSteps];
+    ConvertedRows cache;
 
-        // The stored pixels under the step; lanes past the row's end read its
-        // last pixel again and are not written.
-        const I lastLane = SplatInt<Path>(count - 1);
-        const I sourceColumn = LaneIndex<Path>() < lastLane ? LaneIndex<Path>() : lastLane;
-        const Addresses<Path, true> sourcePixels = {sourceColumn * static_cast<std::int32_t>(bpp)};
-        ColourAlpha<Path> src;
-        if (count != W || !LoadConsecutivePixels<Path, Kind>(sourceRow + static_cast<std::int64_t>(x0) * bpp, src)) {
-            src = LoadPixels<Path, Kind, true>(sourceRow + static_cast<std::int64_t>(x0) * bpp, sourcePixels);
-        }
-        std::uint8_t* const target = targetRow + static_cast<std::int64_t>(x0) * bpp;
+    for (std::int32_t chunk = 0; chunk < f.width; chunk += kChunkPixels) {
+        const int pixels = f.width - chunk < kChunkPixels ? f.width - chunk : kChunkPixels;
+        const int stepCount = (pixels + W - 1) / W;
 
-        if (f.mix == 0.0f) {
-            StorePixels<Path, Kind>(target, count,
-                                    {ClampUnit<Path>(src.r), ClampUnit<Path>(src.g), ClampUnit<Path>(src.b),
-                                     ClampUnit<Path>(src.a)});
-            continue;
-        }
+        // Screen position, the curved, shifted sample position and the
+        // columns and rows of the reads.
+        std::int32_t lowRow = f.height, highRow = -1;
+        I lowColumn = SplatInt<Path>(0x7FFFFFFF), highColumn = SplatInt<Path>(-1);
+        for (int s = 0; s < stepCount; ++s) {
+            Step& step = steps[s];
+            const I xi = LaneIndex<Path>() + (chunk + s * W);
+            const F q = (ToFloat<Path>(xi) + 0.5f) / f.wf;
+            const F nx = (q + q) - 1.0f;
+            const F sx = (((row.curveX * nx + 1.0f) * f.wf) * 0.5f - 0.5f) + row.rowShift;
+            const F sy = (((((f.k * nx) * nx + 1.0f) * row.ny + 1.0f) * f.hf) * 0.5f - 0.5f) + f.verticalShake;
+            step.nx = nx;
+            step.outside = (sx < -0.5f) | (sx > f.wf - 0.5f) | (sy < -0.5f) | (sy > f.hf - 0.5f);
+            step.reads = !AllLanes<Path>(step.outside);
+            if (!step.reads) continue;
 
-        // Screen position and the curved, shifted sample position.
-        const F q = (ToFloat<Path>(xi) + 0.5f) / f.wf;
-        const F nx = (q + q) - 1.0f;
-        const F sx = (((row.curveX * nx + 1.0f) * f.wf) * 0.5f - 0.5f) + row.rowShift;
-        const F sy = (((((f.k * nx) * nx + 1.0f) * row.ny + 1.0f) * f.hf) * 0.5f - 0.5f) + f.verticalShake;
-        const I outside = (sx < -0.5f) | (sx > f.wf - 0.5f) | (sy < -0.5f) | (sy > f.hf - 0.5f);
-
-        // Off-frame pixels are blacked out below, whatever their colour; a
-        // step made only of them reads nothing.
-        Colour<Path> balanced = {zero, zero, zero};
-        if (!AllLanes<Path>(outside)) {
-            const RowPair<Path> rows = RowsAt<Path, Narrow>(f, sy);
+            step.rows[kPictureRows] = RowsAt<Path, Narrow>(f, sy);
+            step.rows[kGlowPlusRows] = RowsAt<Path, Narrow>(f, sy + f.glowDy);
+            step.rows[kGlowMinusRows] = RowsAt<Path, Narrow>(f, sy - f.glowDy);
             const F chromaCentre = sx - f.chromaOffset;
+            const F at[kTapCount] = {sx,
+                                     sx + f.blurOffset,
+                                     sx - f.blurOffset,
+                                     chromaCentre + f.bleedSpread,
+                                     chromaCentre - f.bleedSpread,
+                                     sx - f.ghostOffset,
+                                     sx + f.glowDx,
+                                     sx - f.glowDx};
+            for (int t = 0; t < kTapCount; ++t) {
+                const AxisTaps<Path> a = Axis<Path, Narrow>(at[t], f.wMax, f.width - 1);
+                step.x[t] = {a.i0, a.f};
+            }
 
-            const Colour<Path> base = Bilinear<Path, Kind, Narrow>(f, rows, sx);
-            const Colour<Path> blurAvg = AverageTaps<Path>(Bilinear<Path, Kind, Narrow>(f, rows, sx + f.blurOffset),
-                                                           Bilinear<Path, Kind, Narrow>(f, rows, sx - f.blurOffset));
-            const Colour<Path> blurred = {(blurAvg.r - base.r) * 0.65f + base.r,
-                                          (blurAvg.g - base.g) * 0.65f + base.g,
-                                          (blurAvg.b - base.b) * 0.65f + base.b};
-            const Colour<Path> chroma =
-                AverageTaps<Path>(Bilinear<Path, Kind, Narrow>(f, rows, chromaCentre + f.bleedSpread),
-                                  Bilinear<Path, Kind, Narrow>(f, rows, chromaCentre - f.bleedSpread));
-            const F yb = Luma<Path>(blurred);
-            const F yc = Luma<Path>(chroma);
-            const Colour<Path> rec = {(chroma.r - yc) * f.saturation + yb, (chroma.g - yc) * f.saturation + yb,
-                                      (chroma.b - yc) * f.saturation + yb};
-            const Colour<Path> ghostTap = Bilinear<Path, Kind, Narrow>(f, rows, sx - f.ghostOffset);
-            const Colour<Path> composite = {((ghostTap.r - rec.r) * f.ghost) * 0.002f + rec.r,
-                                            ((ghostTap.g - rec.g) * f.ghost) * 0.002f + rec.g,
-                                            ((ghostTap.b - rec.b) * f.ghost) * 0.002f + rec.b};
-            const Colour<Path> glowSample =
-                AverageTaps<Path>(Bilinear<Path, Kind, Narrow>(f, RowsAt<Path, Narrow>(f, sy + f.glowDy), sx + f.glowDx),
-                                  Bilinear<Path, Kind, Narrow>(f, RowsAt<Path, Narrow>(f, sy - f.glowDy), sx - f.glowDx));
-
-            // Glow, noise and balance.
-            const U pixelSeed = HashU32<Path>(rowIndex + reinterpret_cast<U>(xi)) ^ f.frameSeed;
-            const F excess = Luma<Path>(glowSample) - 0.55f;
-            const F glowStrength = ((excess > 0.0f ? excess : zero) * f.glow) * 0.015f;
-            F sharedNoise = (PixelNoise<Path>(pixelSeed, 0) * f.staticNoise) * 0.0025f;
-            if (row.inBand) sharedNoise = sharedNoise + (PixelNoise<Path>(pixelSeed, 13) * f.bottomNoise) * 0.009f;
-            if (row.damaged) sharedNoise = sharedNoise + (PixelNoise<Path>(pixelSeed, 19) * f.tapeDamage) * 0.008f;
-            const F glowR = glowSample.r * glowStrength + composite.r;
-            const F glowG = glowSample.g * glowStrength + composite.g;
-            const F glowB = glowSample.b * glowStrength + composite.b;
-            balanced.r = PixelNoise<Path>(pixelSeed, 1) * f.colourScale + sharedNoise + f.warm + f.tintRB + glowR;
-            balanced.g = PixelNoise<Path>(pixelSeed, 2) * f.colourScale + sharedNoise - f.tintG + glowG;
-            balanced.b = PixelNoise<Path>(pixelSeed, 3) * f.colourScale + sharedNoise - f.warm + f.tintRB + glowB;
+            // The six reads of the picture share their rows and lie within a
+            // few dozen columns of one another: where their lanes share the
+            // rows, those are converted for them.
+            auto lowest = [](I a, I b) { return a < b ? a : b; };
+            auto highest = [](I a, I b) { return a > b ? a : b; };
+            const I low = lowest(lowest(lowest(step.x[kBase].i0, step.x[kBlurPlus].i0),
+                                        lowest(step.x[kBlurMinus].i0, step.x[kChromaPlus].i0)),
+                                 lowest(step.x[kChromaMinus].i0, step.x[kGhost].i0));
+            const I high = highest(highest(highest(step.x[kBase].i0, step.x[kBlurPlus].i0),
+                                           highest(step.x[kBlurMinus].i0, step.x[kChromaPlus].i0)),
+                                   highest(step.x[kChromaMinus].i0, step.x[kGhost].i0));
+            step.firstColumn = low[0];
+            step.lastColumn = high[W - 1] + 2;
+            const RowPair<Path>& rows = step.rows[kPictureRows];
+            if (rows.sameRows) {
+                lowRow = rows.topRow < lowRow ? rows.topRow : lowRow;
+                highRow = rows.bottomRow > highRow ? rows.bottomRow : highRow;
+                lowColumn = lowest(lowColumn, low);
+                highColumn = highest(highColumn, high);
+            }
         }
 
-        // Display and composition.
-        F vignette = ((nx * nx + row.nySquared) * f.vignette) * 0.004f;
-        vignette = vignette < 0.9f ? vignette : Splat<Path>(0.9f);
-        vignette = vignette > 0.0f ? vignette : zero;
-        const F vignetteFactor = 1.0f - vignette;
-        const F dim = Splat<Path>(f.maskDim);
-        const F maskR = column3 == 0 ? one : dim;
-        const F maskG = column3 == 1 ? one : dim;
-        const F maskB = column3 == 2 ? one : dim;
+        // The input rows the chunk reads, converted once over the columns it
+        // reads, as far as the converted rows hold them.
+        cache.rows = 0;
+        if (highRow >= lowRow) {
+            cache.firstRow = lowRow;
+            cache.rows = highRow - lowRow + 1 < kRowSlots ? highRow - lowRow + 1 : kRowSlots;
+            cache.firstColumn = lowColumn[0];
+            const std::int32_t columns = (highColumn[W - 1] + 2 - lowColumn[0] + 1 + W - 1) / W * W;
+            cache.columns = columns < kSlotColumns ? columns : kSlotColumns;
+            for (int k = 0; k < cache.rows; ++k) {
+                ConvertRow<Path, Kind>(f, cache.firstRow + k, cache.firstColumn, cache.columns, cache.plane[k]);
+            }
+        }
 
-        auto display = [&](F c, F mask, F stored) {
-            const F g = ((((c * f.gain) - 0.5f) * f.contrast) * 0.01f + 0.5f) + f.brightnessOffset;
-            const F d = ((g * row.scanFactor) * vignetteFactor) * mask;
-            const F shown = outside ? zero : ClampUnit<Path>(d);
-            return ClampUnit<Path>(((shown * src.a) - stored) * f.mix + stored);
-        };
-        StorePixels<Path, Kind>(target, count,
-                                {display(balanced.r, maskR, src.r), display(balanced.g, maskG, src.g),
-                                 display(balanced.b, maskB, src.b), ClampUnit<Path>(src.a)});
+        for (int s = 0; s < stepCount; ++s) {
+            const Step& step = steps[s];
+            const std::int32_t x0 = chunk + s * W;
+            const int count = f.width - x0 < W ? f.width - x0 : W;
+            const I xi = LaneIndex<Path>() + x0;
+            const ColourAlpha<Path> src = LoadStep<Path, Kind>(sourceRow, x0, f.width);
+            const F nx = step.nx;
+            const I outside = step.outside;
 
-        column3 += W % 3;
-        column3 = column3 >= 3 ? column3 - 3 : column3;
+            // Off-frame pixels are blacked out below, whatever their colour.
+            Colour<Path> balanced = {zero, zero, zero};
+            if (step.reads) {
+                // The reads of the picture take their pixels from the
+                // converted rows where those hold their rows and columns.
+                const RowPair<Path>& pictureRows = step.rows[kPictureRows];
+                const bool converted = pictureRows.sameRows && pictureRows.topRow >= cache.firstRow &&
+                                       pictureRows.bottomRow < cache.firstRow + cache.rows &&
+                                       step.firstColumn >= cache.firstColumn &&
+                                       step.lastColumn < cache.firstColumn + cache.columns;
+                const std::int32_t top = cache.ColumnZero(pictureRows.topRow);
+                const std::int32_t bottom = cache.ColumnZero(pictureRows.bottomRow);
+                auto read = [&](Tap tap) {
+                    const RowPair<Path>& rows = step.rows[kTapRowsOf[tap]];
+                    const ColumnTaps<Path>& x = step.x[tap];
+                    Colour<Path> c;
+                    if (kTapRowsOf[tap] == kPictureRows && converted &&
+                        BilinearFromConverted<Path>(cache.Values(), top, bottom, x, rows.fy, c)) {
+                        return c;
+                    }
+                    const IntLanes<Path> next = x.i0 + 1;
+                    const IntLanes<Path> last = SplatInt<Path>(f.width - 1);
+                    return BilinearOfStored<Path, Kind, Narrow>(f, rows, {x.i0, next < last ? next : last, x.f});
+                };
+                const Colour<Path> base = read(kBase);
+                const Colour<Path> blurAvg = AverageTaps<Path>(read(kBlurPlus), read(kBlurMinus));
+                const Colour<Path> blurred = {(blurAvg.r - base.r) * 0.65f + base.r,
+                                              (blurAvg.g - base.g) * 0.65f + base.g,
+                                              (blurAvg.b - base.b) * 0.65f + base.b};
+                const Colour<Path> chroma = AverageTaps<Path>(read(kChromaPlus), read(kChromaMinus));
+                const F yb = Luma<Path>(blurred);
+                const F yc = Luma<Path>(chroma);
+                const Colour<Path> rec = {(chroma.r - yc) * f.saturation + yb, (chroma.g - yc) * f.saturation + yb,
+                                          (chroma.b - yc) * f.saturation + yb};
+                const Colour<Path> ghostTap = read(kGhost);
+                const Colour<Path> composite = {((ghostTap.r - rec.r) * f.ghost) * 0.002f + rec.r,
+                                                ((ghostTap.g - rec.g) * f.ghost) * 0.002f + rec.g,
+                                                ((ghostTap.b - rec.b) * f.ghost) * 0.002f + rec.b};
+                const Colour<Path> glowSample = AverageTaps<Path>(read(kGlowPlus), read(kGlowMinus));
+
+                // Glow, noise and balance.
+                const U pixelSeed = HashU32<Path>(rowIndex + reinterpret_cast<U>(xi)) ^ f.frameSeed;
+                const F excess = Luma<Path>(glowSample) - 0.55f;
+                const F glowStrength = (HigherOr<Path>(excess, zero) * f.glow) * 0.015f;
+                F sharedNoise = (PixelNoise<Path>(pixelSeed, 0) * f.staticNoise) * 0.0025f;
+                if (row.inBand) sharedNoise = sharedNoise + (PixelNoise<Path>(pixelSeed, 13) * f.bottomNoise) * 0.009f;
+                if (row.damaged) sharedNoise = sharedNoise + (PixelNoise<Path>(pixelSeed, 19) * f.tapeDamage) * 0.008f;
+                const F glowR = glowSample.r * glowStrength + composite.r;
+                const F glowG = glowSample.g * glowStrength + composite.g;
+                const F glowB = glowSample.b * glowStrength + composite.b;
+                balanced.r = PixelNoise<Path>(pixelSeed, 1) * f.colourScale + sharedNoise + f.warm + f.tintRB + glowR;
+                balanced.g = PixelNoise<Path>(pixelSeed, 2) * f.colourScale + sharedNoise - f.tintG + glowG;
+                balanced.b = PixelNoise<Path>(pixelSeed, 3) * f.colourScale + sharedNoise - f.warm + f.tintRB + glowB;
+            }
+
+            // Display and composition.
+            F vignette = ((nx * nx + row.nySquared) * f.vignette) * 0.004f;
+            vignette = HigherOr<Path>(LowerOr<Path>(vignette, Splat<Path>(0.9f)), zero);
+            const F vignetteFactor = 1.0f - vignette;
+            const F dim = Splat<Path>(f.maskDim);
+            const F maskR = column3 == 0 ? one : dim;
+            const F maskG = column3 == 1 ? one : dim;
+            const F maskB = column3 == 2 ? one : dim;
+
+            auto display = [&](F c, F mask, F stored) {
+                const F g = ((((c * f.gain) - 0.5f) * f.contrast) * 0.01f + 0.5f) + f.brightnessOffset;
+                const F d = ((g * row.scanFactor) * vignetteFactor) * mask;
+                const F shown = outside ? zero : ClampUnit<Path>(d);
+                return ClampUnit<Path>(((shown * src.a) - stored) * f.mix + stored);
+            };
+            StorePixels<Path, Kind>(targetRow + static_cast<std::int64_t>(x0) * bpp, count,
+                                    {display(balanced.r, maskR, src.r), display(balanced.g, maskG, src.g),
+                                     display(balanced.b, maskB, src.b), ClampUnit<Path>(src.a)});
+
+            column3 += W % 3;
+            column3 = column3 >= 3 ? column3 - 3 : column3;
+        }
     }
 }
 

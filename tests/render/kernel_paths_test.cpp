@@ -8,12 +8,14 @@
 #include "render_on_path.h"
 
 #include "render/kernel_path.h"
+#include "render/wide_row.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -174,6 +176,48 @@ TEST(KernelPaths, OpaqueWideFramesGiveThePlainRenderingsBytes) {
             }
         }
     }
+}
+
+// Frames wider than a chunk of a row, frames whose chunks read more rows or
+// columns than are converted at once (strong curvature on a narrow, tall
+// frame; wide reads on a wide frame), so the reads change between converted
+// rows and stored pixels within a row.
+TEST(KernelPaths, ChunksOfAnySpanGiveThePlainRenderingsBytes) {
+    const std::vector<RenderParams> looks = FixedLooks();
+    RenderParams wideReads;
+    wideReads.horizontalBlur = 100;
+    wideReads.colorBleed = 200;
+    wideReads.chromaShift = 100;
+    wideReads.curvature = 100;
+    for (PixelFormatKind kind : kAllKinds) {
+        for (const host::FrameShape& shape :
+             {host::FrameShape{203, 13, 0, false}, host::FrameShape{90, 160, 0, false}, host::FrameShape{3001, 3, 0, true}}) {
+            host::FrameBuffer input(kind, shape);
+            input.FillPattern(static_cast<std::uint32_t>(shape.height));
+            for (const RenderParams& look : {looks[0], looks[2], wideReads}) {
+                ExpectPathsMatchPlainRendering(input, shape, look, 4.0, 7,
+                                               std::to_string(shape.width) + "x" + std::to_string(shape.height));
+            }
+        }
+    }
+}
+
+// The kernel turns bytes and hashes into fractions without dividing, and
+// must get the division's float for every value it can meet: n / (2^24 - 1)
+// for every 24-bit n (a byte k is k * 0x010101 of them).
+TEST(KernelPaths, FractionsWithoutDivisionEqualTheDivisionsForEveryValue) {
+    using Lanes = wide_row::IntLanes<wide_row::Sse2Lanes>;
+    const float divisor = 16777215.0f;
+    std::uint32_t mismatches = 0;
+    for (std::int32_t n = 0; n < (1 << 24); n += 4) {
+        const Lanes lanes = {n, n + 1, n + 2, n + 3};
+        const auto q = wide_row::Over2To24Minus1<wide_row::Sse2Lanes>(lanes);
+        for (int i = 0; i < 4; ++i) {
+            const float expected = static_cast<float>(lanes[i]) / divisor;
+            if (std::memcmp(&q[i], &expected, sizeof expected) != 0) ++mismatches;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
 }
 
 TEST(KernelPaths, RandomLooksTimesAndRowLayoutsGiveThePlainRenderingsBytes) {
