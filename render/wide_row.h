@@ -468,12 +468,12 @@ inline AxisTaps<Path> Axis(FloatLanes<Path> p, float max, std::int32_t last) {
 
 // The two input rows a set of reads at one vertical position interpolates,
 // as byte offsets from the top row.
-template <class Path>
+template <class Path, bool Narrow>
 struct RowPair {
     IntLanes<Path> top32;  // with narrow offsets
     IntLanes<Path> bottom32;
-    std::int64_t top64[Path::kWidth];  // otherwise
-    std::int64_t bottom64[Path::kWidth];
+    std::int64_t top64[Narrow ? 1 : Path::kWidth];  // otherwise
+    std::int64_t bottom64[Narrow ? 1 : Path::kWidth];
     FloatLanes<Path> fy;
     // Every lane reads the same two rows: the reads can then come from a few
     // plain loads of those rows instead of gathers.
@@ -483,9 +483,9 @@ struct RowPair {
 };
 
 template <class Path, bool Narrow>
-inline RowPair<Path> RowsAt(const KernelFrameContext& f, FloatLanes<Path> py) {
+inline RowPair<Path, Narrow> RowsAt(const KernelFrameContext& f, FloatLanes<Path> py) {
     const AxisTaps<Path> t = Axis<Path, Narrow>(py, f.hMax, f.height - 1);
-    RowPair<Path> rows;
+    RowPair<Path, Narrow> rows;
     if constexpr (Narrow) {
         const std::int32_t rowbytes = static_cast<std::int32_t>(f.inputRowbytes);
         rows.top32 = t.i0 * rowbytes;
@@ -523,7 +523,7 @@ inline Colour<Path> InterpolateColours(const Colour<Path>& t00, const Colour<Pat
 // consecutive columns, each with its right neighbour: the four pixels of the
 // lanes are four plain loads of the same stored words a gather would load.
 template <class Path, PixelFormatKind Kind>
-inline bool BilinearFromConsecutiveColumns(const KernelFrameContext& f, const RowPair<Path>& rows,
+inline bool BilinearFromConsecutiveColumns(const KernelFrameContext& f, const RowPair<Path, true>& rows,
                                            const AxisTaps<Path>& x, Colour<Path>& result) {
     const std::int32_t first = x.i0[0];
     if (!AllLanes<Path>((x.i0 == LaneIndex<Path>() + first) & (x.i1 == x.i0 + 1))) return false;
@@ -549,7 +549,7 @@ inline bool BilinearFromConsecutiveColumns(const KernelFrameContext& f, const Ro
 // within sixteen of one another (curved or stretched rows); each lane picks
 // its words out of them.
 template <class Path, PixelFormatKind Kind>
-inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Path>& rows, const AxisTaps<Path>& x,
+inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
                                   Colour<Path>& result) {
     const std::uint8_t* const topRow = f.input + rows.top32[0];
     const std::uint8_t* const bottomRow = f.input + rows.bottom32[0];
@@ -610,7 +610,7 @@ inline void Transpose8x8(const __m256 (&in)[8], __m256 (&out)[8]) {
 // Float and 16-bit: where every lane's right neighbour is the next pixel of
 // the row, one load per lane and row brings both of its pixels in that row.
 template <class Path, PixelFormatKind Kind>
-inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Path>& rows, const AxisTaps<Path>& x,
+inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
                                    Colour<Path>& result) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
     if (!AllLanes<Path>(x.i1 == x.i0 + 1)) return false;
@@ -662,7 +662,7 @@ inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Pa
 
 // A bilinear read straight from the stored pixels, at the columns `x`.
 template <class Path, PixelFormatKind Kind, bool Narrow>
-inline Colour<Path> BilinearOfStored(const KernelFrameContext& f, const RowPair<Path>& rows, const AxisTaps<Path>& x) {
+inline Colour<Path> BilinearOfStored(const KernelFrameContext& f, const RowPair<Path, Narrow>& rows, const AxisTaps<Path>& x) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
     if constexpr (Narrow) {
         if (rows.sameRows) {
@@ -927,7 +927,7 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
         F nx;
         I outside;
         bool reads;  // some lane lies on the frame; a step made only of off-frame pixels reads nothing
-        RowPair<Path> rows[kTapRowsCount];
+        RowPair<Path, Narrow> rows[kTapRowsCount];
         ColumnTaps<Path> x[kTapCount];
         // Columns from the lowest first lane to two past the highest last
         // lane of the reads of the picture: what their converted reads load.
@@ -987,7 +987,7 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
                                    highest(step.x[kChromaMinus].i0, step.x[kGhost].i0));
             step.firstColumn = low[0];
             step.lastColumn = high[W - 1] + 2;
-            const RowPair<Path>& rows = step.rows[kPictureRows];
+            const RowPair<Path, Narrow>& rows = step.rows[kPictureRows];
             if (rows.sameRows) {
                 lowRow = rows.topRow < lowRow ? rows.topRow : lowRow;
                 highRow = rows.bottomRow > highRow ? rows.bottomRow : highRow;
@@ -1024,7 +1024,7 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
             if (step.reads) {
                 // The reads of the picture take their pixels from the
                 // converted rows where those hold their rows and columns.
-                const RowPair<Path>& pictureRows = step.rows[kPictureRows];
+                const RowPair<Path, Narrow>& pictureRows = step.rows[kPictureRows];
                 const bool converted = pictureRows.sameRows && pictureRows.topRow >= cache.firstRow &&
                                        pictureRows.bottomRow < cache.firstRow + cache.rows &&
                                        step.firstColumn >= cache.firstColumn &&
@@ -1032,7 +1032,7 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
                 const std::int32_t top = cache.ColumnZero(pictureRows.topRow);
                 const std::int32_t bottom = cache.ColumnZero(pictureRows.bottomRow);
                 auto read = [&](Tap tap) {
-                    const RowPair<Path>& rows = step.rows[kTapRowsOf[tap]];
+                    const RowPair<Path, Narrow>& rows = step.rows[kTapRowsOf[tap]];
                     const ColumnTaps<Path>& x = step.x[tap];
                     Colour<Path> c;
                     if (kTapRowsOf[tap] == kPictureRows && converted &&
