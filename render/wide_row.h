@@ -406,6 +406,19 @@ inline void StorePixels(std::uint8_t* out, int count, const ColourAlpha<Path>& v
         };
         const UintLanes<Path> alphaRed = word(v.a) | word(v.r) << 16;
         const UintLanes<Path> greenBlue = word(v.g) | word(v.b) << 16;
+#if defined(__AVX2__)
+        if constexpr (W == 8) {
+            if (count == W) {
+                // Interleave the two words of each pixel; each half of the
+                // unpacked registers holds two pixels of each four.
+                const __m256i low = _mm256_unpacklo_epi32(reinterpret_cast<__m256i>(alphaRed), reinterpret_cast<__m256i>(greenBlue));
+                const __m256i high = _mm256_unpackhi_epi32(reinterpret_cast<__m256i>(alphaRed), reinterpret_cast<__m256i>(greenBlue));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(low, high, 0x20));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(low, high, 0x31));
+                return;
+            }
+        }
+#endif
         std::uint32_t buffer[2 * W];
         #pragma GCC unroll 8
         for (int i = 0; i < W; ++i) {
@@ -414,6 +427,26 @@ inline void StorePixels(std::uint8_t* out, int count, const ColourAlpha<Path>& v
         }
         CopyOut<Path>(out, buffer, count, 8);
     } else {
+#if defined(__AVX2__)
+        if constexpr (W == 8) {
+            if (count == W) {
+                // A 4x4 transpose in each half gives pixels i and i + 4 of a
+                // register's halves.
+                const __m256 b = reinterpret_cast<__m256>(v.b), g = reinterpret_cast<__m256>(v.g);
+                const __m256 r = reinterpret_cast<__m256>(v.r), a = reinterpret_cast<__m256>(v.a);
+                const __m256 bgLow = _mm256_unpacklo_ps(b, g), bgHigh = _mm256_unpackhi_ps(b, g);
+                const __m256 raLow = _mm256_unpacklo_ps(r, a), raHigh = _mm256_unpackhi_ps(r, a);
+                const __m256 p04 = _mm256_shuffle_ps(bgLow, raLow, 0x44), p15 = _mm256_shuffle_ps(bgLow, raLow, 0xEE);
+                const __m256 p26 = _mm256_shuffle_ps(bgHigh, raHigh, 0x44), p37 = _mm256_shuffle_ps(bgHigh, raHigh, 0xEE);
+                float* const o = reinterpret_cast<float*>(out);
+                _mm256_storeu_ps(o, _mm256_permute2f128_ps(p04, p15, 0x20));
+                _mm256_storeu_ps(o + 8, _mm256_permute2f128_ps(p26, p37, 0x20));
+                _mm256_storeu_ps(o + 16, _mm256_permute2f128_ps(p04, p15, 0x31));
+                _mm256_storeu_ps(o + 24, _mm256_permute2f128_ps(p26, p37, 0x31));
+                return;
+            }
+        }
+#endif
         float buffer[4 * W];
         #pragma GCC unroll 8
         for (int i = 0; i < W; ++i) {
@@ -740,6 +773,13 @@ inline bool LoadConsecutivePixels(const std::uint8_t* first, ColourAlpha<Path>& 
     return false;
 }
 
+// The same read kept out of the row loop, for reads that rarely take it.
+template <class Path, PixelFormatKind Kind, bool Narrow>
+[[gnu::noinline]] Colour<Path> BilinearOfStoredOutOfLine(const KernelFrameContext& f, const RowPair<Path, Narrow>& rows,
+                                                         const AxisTaps<Path>& x) {
+    return BilinearOfStored<Path, Kind, Narrow>(f, rows, x);
+}
+
 // ---------------------------------------------------------------------------
 // Converted rows.
 //
@@ -752,6 +792,7 @@ inline bool LoadConsecutivePixels(const std::uint8_t* first, ColourAlpha<Path>& 
 inline constexpr int kChunkPixels = 64;  // pixels of a row per chunk
 inline constexpr int kRowSlots = 6;      // converted rows per chunk
 inline constexpr int kSlotColumns = 128;  // columns of a converted row
+static_assert(kSlotColumns % 8 == 0, "rows are converted a whole step at a time");
 
 // Input rows firstRow to firstRow + rows - 1, each over the columns
 // firstColumn to firstColumn + columns - 1, in straight red, green and blue.
@@ -890,8 +931,8 @@ inline constexpr int kTapRowsOf[kTapCount] = {kPictureRows, kPictureRows, kPictu
 
 // A row goes through the look a chunk at a time: first the sample positions
 // and the columns of the eight reads of every step, then the input rows the
-// chunk reads converted once, then each step's reads, glow, noise, balance
-// and display.
+// reads of the picture share, converted once, then each step's reads, glow,
+// noise, balance and display.
 template <class Path, PixelFormatKind Kind, bool Narrow>
 [[gnu::flatten]] void RenderRow(const KernelFrameContext& f, const KernelRowContext& row) {
     using F = FloatLanes<Path>;
@@ -932,7 +973,7 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
         // Columns from the lowest first lane to two past the highest last
         // lane of the reads of the picture: what their converted reads load.
         std::int32_t firstColumn;
-        std::int32_t lastColumn;
+        std::int64_t lastColumn;  // 64 bits: two past the last column of the widest frame
     };
     Step steps[kSteps];
     ConvertedRows cache;
@@ -986,7 +1027,7 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
                                            highest(step.x[kBlurMinus].i0, step.x[kChromaPlus].i0)),
                                    highest(step.x[kChromaMinus].i0, step.x[kGhost].i0));
             step.firstColumn = low[0];
-            step.lastColumn = high[W - 1] + 2;
+            step.lastColumn = static_cast<std::int64_t>(high[W - 1]) + 2;
             const RowPair<Path, Narrow>& rows = step.rows[kPictureRows];
             if (rows.sameRows) {
                 lowRow = rows.topRow < lowRow ? rows.topRow : lowRow;
@@ -1003,8 +1044,8 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
             cache.firstRow = lowRow;
             cache.rows = highRow - lowRow + 1 < kRowSlots ? highRow - lowRow + 1 : kRowSlots;
             cache.firstColumn = lowColumn[0];
-            const std::int32_t columns = (highColumn[W - 1] + 2 - lowColumn[0] + 1 + W - 1) / W * W;
-            cache.columns = columns < kSlotColumns ? columns : kSlotColumns;
+            const std::int64_t span = static_cast<std::int64_t>(highColumn[W - 1]) + 2 - lowColumn[0] + 1;
+            cache.columns = span < kSlotColumns ? static_cast<std::int32_t>((span + W - 1) / W * W) : kSlotColumns;
             for (int k = 0; k < cache.rows; ++k) {
                 ConvertRow<Path, Kind>(f, cache.firstRow + k, cache.firstColumn, cache.columns, cache.plane[k]);
             }
@@ -1028,7 +1069,7 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
                 const bool converted = pictureRows.sameRows && pictureRows.topRow >= cache.firstRow &&
                                        pictureRows.bottomRow < cache.firstRow + cache.rows &&
                                        step.firstColumn >= cache.firstColumn &&
-                                       step.lastColumn < cache.firstColumn + cache.columns;
+                                       step.lastColumn < static_cast<std::int64_t>(cache.firstColumn) + cache.columns;
                 const std::int32_t top = cache.ColumnZero(pictureRows.topRow);
                 const std::int32_t bottom = cache.ColumnZero(pictureRows.bottomRow);
                 auto read = [&](Tap tap) {
@@ -1041,6 +1082,9 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
                     }
                     const IntLanes<Path> next = x.i0 + 1;
                     const IntLanes<Path> last = SplatInt<Path>(f.width - 1);
+                    if (kTapRowsOf[tap] == kPictureRows) {
+                        return BilinearOfStoredOutOfLine<Path, Kind, Narrow>(f, rows, {x.i0, next < last ? next : last, x.f});
+                    }
                     return BilinearOfStored<Path, Kind, Narrow>(f, rows, {x.i0, next < last ? next : last, x.f});
                 };
                 const Colour<Path> base = read(kBase);
