@@ -143,8 +143,11 @@ RENDER_FRAME_SEEDS = {
 def write(target, seeds):
     folder = HERE / "corpus" / target
     folder.mkdir(parents=True, exist_ok=True)
+    # Inputs named found_* are findings of earlier runs, kept as regression
+    # inputs; only the written seeds are replaced.
     for old in folder.glob("*.bin"):
-        old.unlink()
+        if not old.name.startswith("found_"):
+            old.unlink()
     for name, data in seeds.items():
         (folder / f"{name}.bin").write_bytes(data)
 

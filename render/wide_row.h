@@ -1039,7 +1039,10 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
 
         // The input rows the chunk reads, converted once over the columns it
         // reads, as far as the converted rows hold them.
+        cache.firstRow = 0;
         cache.rows = 0;
+        cache.firstColumn = 0;
+        cache.columns = 0;
         if (highRow >= lowRow) {
             cache.firstRow = lowRow;
             cache.rows = highRow - lowRow + 1 < kRowSlots ? highRow - lowRow + 1 : kRowSlots;
@@ -1070,8 +1073,8 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
                                        pictureRows.bottomRow < cache.firstRow + cache.rows &&
                                        step.firstColumn >= cache.firstColumn &&
                                        step.lastColumn < static_cast<std::int64_t>(cache.firstColumn) + cache.columns;
-                const std::int32_t top = cache.ColumnZero(pictureRows.topRow);
-                const std::int32_t bottom = cache.ColumnZero(pictureRows.bottomRow);
+                const std::int32_t top = converted ? cache.ColumnZero(pictureRows.topRow) : 0;
+                const std::int32_t bottom = converted ? cache.ColumnZero(pictureRows.bottomRow) : 0;
                 auto read = [&](Tap tap) {
                     const RowPair<Path, Narrow>& rows = step.rows[kTapRowsOf[tap]];
                     const ColumnTaps<Path>& x = step.x[tap];
