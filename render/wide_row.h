@@ -499,13 +499,14 @@ inline AxisTaps<Path> Axis(FloatLanes<Path> p, float max, std::int32_t last) {
     return t;
 }
 
-// The two input rows a set of reads at one vertical position interpolates,
-// as byte offsets from the top row.
+// The two input rows a set of reads at one vertical position interpolates:
+// their indices, and without narrow offsets also their byte offsets from the
+// top row (narrow ones are worked out only where a read gathers).
 template <class Path, bool Narrow>
 struct RowPair {
-    IntLanes<Path> top32;  // with narrow offsets
-    IntLanes<Path> bottom32;
-    std::int64_t top64[Narrow ? 1 : Path::kWidth];  // otherwise
+    IntLanes<Path> top;
+    IntLanes<Path> bottom;
+    std::int64_t top64[Narrow ? 1 : Path::kWidth];
     std::int64_t bottom64[Narrow ? 1 : Path::kWidth];
     FloatLanes<Path> fy;
     // Every lane reads the same two rows: the reads can then come from a few
@@ -519,11 +520,9 @@ template <class Path, bool Narrow>
 inline RowPair<Path, Narrow> RowsAt(const KernelFrameContext& f, FloatLanes<Path> py) {
     const AxisTaps<Path> t = Axis<Path, Narrow>(py, f.hMax, f.height - 1);
     RowPair<Path, Narrow> rows;
-    if constexpr (Narrow) {
-        const std::int32_t rowbytes = static_cast<std::int32_t>(f.inputRowbytes);
-        rows.top32 = t.i0 * rowbytes;
-        rows.bottom32 = t.i1 * rowbytes;
-    } else {
+    rows.top = t.i0;
+    rows.bottom = t.i1;
+    if constexpr (!Narrow) {
         for (int i = 0; i < Path::kWidth; ++i) {
             rows.top64[i] = static_cast<std::int64_t>(t.i0[i]) * f.inputRowbytes;
             rows.bottom64[i] = static_cast<std::int64_t>(t.i1[i]) * f.inputRowbytes;
@@ -566,8 +565,8 @@ inline bool BilinearFromConsecutiveColumns(const KernelFrameContext& f, const Ro
         return words;
     };
     const std::int64_t left = static_cast<std::int64_t>(first) * 4;
-    const std::uint8_t* const topRow = f.input + rows.top32[0] + left;
-    const std::uint8_t* const bottomRow = f.input + rows.bottom32[0] + left;
+    const std::uint8_t* const topRow = f.input + rows.topRow * f.inputRowbytes + left;
+    const std::uint8_t* const bottomRow = f.input + rows.bottomRow * f.inputRowbytes + left;
     result = BilinearOfWords<Path, Kind>(load(topRow), load(topRow + 4), load(bottomRow), load(bottomRow + 4), x.f,
                                          rows.fy);
     return true;
@@ -584,8 +583,8 @@ inline bool BilinearFromConsecutiveColumns(const KernelFrameContext& f, const Ro
 template <class Path, PixelFormatKind Kind>
 inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
                                   Colour<Path>& result) {
-    const std::uint8_t* const topRow = f.input + rows.top32[0];
-    const std::uint8_t* const bottomRow = f.input + rows.bottom32[0];
+    const std::uint8_t* const topRow = f.input + rows.topRow * f.inputRowbytes;
+    const std::uint8_t* const bottomRow = f.input + rows.bottomRow * f.inputRowbytes;
     constexpr int kWindow = 16;
     if (f.width < kWindow) return false;
     const std::int32_t start = x.i0[0] < f.width - kWindow ? x.i0[0] : f.width - kWindow;
@@ -651,7 +650,7 @@ inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Pa
     ColourAlpha<Path> corner[4];  // t00, t10, t01, t11
     #pragma GCC unroll 8
     for (int r = 0; r < 2; ++r) {
-        const std::uint8_t* const row = f.input + (r == 0 ? rows.top32[0] : rows.bottom32[0]);
+        const std::uint8_t* const row = f.input + (r == 0 ? rows.topRow : rows.bottomRow) * f.inputRowbytes;
         if constexpr (Kind == PixelFormatKind::BGRA32F) {
             __m256 pairs[8];
             #pragma GCC unroll 8
@@ -712,14 +711,20 @@ inline Colour<Path> BilinearOfStored(const KernelFrameContext& f, const RowPair<
             }
         }
     }
+    IntLanes<Path> top32{}, bottom32{};
+    if constexpr (Narrow) {
+        const std::int32_t rowbytes = static_cast<std::int32_t>(f.inputRowbytes);
+        top32 = rows.top * rowbytes;
+        bottom32 = rows.bottom * rowbytes;
+    }
     const Colour<Path> t00 =
-        LoadStraight<Path, Kind, Narrow>(f.input, AddressesOf<Path, Narrow>(rows.top32, rows.top64, x.i0, bpp));
+        LoadStraight<Path, Kind, Narrow>(f.input, AddressesOf<Path, Narrow>(top32, rows.top64, x.i0, bpp));
     const Colour<Path> t10 =
-        LoadStraight<Path, Kind, Narrow>(f.input, AddressesOf<Path, Narrow>(rows.top32, rows.top64, x.i1, bpp));
-    const Colour<Path> t01 = LoadStraight<Path, Kind, Narrow>(
-        f.input, AddressesOf<Path, Narrow>(rows.bottom32, rows.bottom64, x.i0, bpp));
-    const Colour<Path> t11 = LoadStraight<Path, Kind, Narrow>(
-        f.input, AddressesOf<Path, Narrow>(rows.bottom32, rows.bottom64, x.i1, bpp));
+        LoadStraight<Path, Kind, Narrow>(f.input, AddressesOf<Path, Narrow>(top32, rows.top64, x.i1, bpp));
+    const Colour<Path> t01 =
+        LoadStraight<Path, Kind, Narrow>(f.input, AddressesOf<Path, Narrow>(bottom32, rows.bottom64, x.i0, bpp));
+    const Colour<Path> t11 =
+        LoadStraight<Path, Kind, Narrow>(f.input, AddressesOf<Path, Narrow>(bottom32, rows.bottom64, x.i1, bpp));
     return InterpolateColours<Path>(t00, t10, t01, t11, x.f, rows.fy);
 }
 
