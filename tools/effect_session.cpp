@@ -43,6 +43,12 @@ void EffectSession::PrepareBuffers(std::int32_t width, std::int32_t height) {
 }
 
 Frame EffectSession::Render(const Frame& input, const HostTime& time, std::int64_t frameNumber) {
+    Frame output;
+    RenderInto(input, time, frameNumber, output);
+    return output;
+}
+
+void EffectSession::RenderInto(const Frame& input, const HostTime& time, std::int64_t frameNumber, Frame& output) {
     PrepareBuffers(input.width, input.height);
     if (!input.bytes.empty()) std::memcpy(input_->PixelAddress(0, 0), input.bytes.data(), input.bytes.size());
     host_.session().SetTime(time.current, time.step, time.scale);
@@ -53,9 +59,8 @@ Frame EffectSession::Render(const Frame& input, const HostTime& time, std::int64
         throw ToolError("the effect failed on frame " + std::to_string(frameNumber) + ": error " +
                         DescribeEffectError(err));
     }
-    Frame output(kind_, input.width, input.height);
+    output.Reshape(kind_, input.width, input.height);
     if (!output.bytes.empty()) std::memcpy(output.bytes.data(), output_->PixelAddress(0, 0), output.bytes.size());
-    return output;
 }
 
 }  // namespace vornel

@@ -36,6 +36,8 @@ public:
     // Renders `input` (the settings' format) at host time `current`, `step`
     // and `scale` into a new frame of the same size and format.
     Frame Render(const Frame& input, const HostTime& time, std::int64_t frameNumber);
+    // The same into `output`, whose storage is kept when its size fits.
+    void RenderInto(const Frame& input, const HostTime& time, std::int64_t frameNumber, Frame& output);
 
     host::EffectHost& host() { return host_; }
 

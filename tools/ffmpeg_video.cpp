@@ -286,7 +286,7 @@ bool VideoSource::Next(Frame& frame) {
         throw ToolError("ffmpeg stopped in the middle of frame " + std::to_string(framesRead_) + " of '" +
                         options_.path + "'");
     }
-    frame = Frame(options_.kind, options_.width, options_.height);
+    frame.Reshape(options_.kind, options_.width, options_.height);
     if (deep) {
         StoreSamples(samples16_.data(), AlphaMode::Straight, frame);
     } else {

@@ -28,6 +28,13 @@ Frame::Frame(PixelFormatKind frameKind, std::int32_t frameWidth, std::int32_t fr
     : kind(frameKind), width(frameWidth), height(frameHeight),
       bytes(FrameByteCount(frameKind, frameWidth, frameHeight)) {}
 
+void Frame::Reshape(PixelFormatKind newKind, std::int32_t newWidth, std::int32_t newHeight) {
+    kind = newKind;
+    width = newWidth;
+    height = newHeight;
+    bytes.resize(FrameByteCount(newKind, newWidth, newHeight));
+}
+
 PF_LayerDef Frame::Layer() {
     PF_LayerDef layer{};
     layer.data = bytes.data();

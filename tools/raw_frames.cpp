@@ -44,7 +44,7 @@ RawFrameSource::~RawFrameSource() {
 }
 
 bool RawFrameSource::Next(Frame& frame) {
-    frame = Frame(kind_, width_, height_);
+    frame.Reshape(kind_, width_, height_);
     const std::size_t got = ReadUpTo(fd_, frame.bytes.data(), frame.bytes.size(), "raw input " + name_);
     if (got == 0) {
         if (framesRead_ == 0) throw ToolError("raw input " + name_ + " is empty");
