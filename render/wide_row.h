@@ -801,6 +801,9 @@ static_assert(kSlotColumns % 8 == 0, "rows are converted a whole step at a time"
 
 // Input rows firstRow to firstRow + rows - 1, each over the columns
 // firstColumn to firstColumn + columns - 1, in straight red, green and blue.
+// A template on the path like everything here, so that its member functions
+// compiled with AVX2 have names of their own.
+template <class Path>
 struct ConvertedRows {
     std::int32_t firstRow;
     std::int32_t rows;
@@ -981,7 +984,7 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
         std::int64_t lastColumn;  // 64 bits: two past the last column of the widest frame
     };
     Step steps[kSteps];
-    ConvertedRows cache;
+    ConvertedRows<Path> cache;
 
     for (std::int32_t chunk = 0; chunk < f.width; chunk += kChunkPixels) {
         const int pixels = f.width - chunk < kChunkPixels ? f.width - chunk : kChunkPixels;
