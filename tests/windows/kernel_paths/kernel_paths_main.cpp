@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     strong.bottomBandHeight = 30;
     strong.amount = 55;
     const RenderParams looks[] = {RenderParams{}, strong};
-    const host::FrameShape shapes[] = {{61, 37, 0, false}, {13, 7, 24, true}, {5, 3, 0, false}};
+    // Wider than a chunk of a row, so rows are converted in several chunks.
+    const host::FrameShape shapes[] = {{61, 37, 0, false}, {13, 7, 24, true}, {5, 3, 0, false}, {203, 29, 8, false}};
 
     int failures = 0;
     int compared = 0;
