@@ -819,6 +819,14 @@ struct ConvertedRows {
     const float* Values() const { return &plane[0][0][0]; }
 };
 
+// Lane i's column from `x0`, counted from x0: i, or last - x0 for the lanes
+// that would lie past the column `last`.
+template <class Path>
+inline IntLanes<Path> ColumnsUpTo(std::int32_t x0, std::int32_t last) {
+    const IntLanes<Path> lastLane = SplatInt<Path>(last - x0);
+    return LaneIndex<Path>() < lastLane ? LaneIndex<Path>() : lastLane;
+}
+
 // The stored pixels of the step of columns from `x0` of a row, W of them from
 // a plain load where the path can sort them; the columns from `last` on read
 // the pixel at `last` again.
@@ -828,9 +836,7 @@ inline ColourAlpha<Path> LoadColumns(const std::uint8_t* sourceRow, std::int32_t
     const std::uint8_t* const first = sourceRow + static_cast<std::int64_t>(x0) * bpp;
     ColourAlpha<Path> pixels;
     if (x0 + Path::kWidth - 1 <= last && LoadConsecutivePixels<Path, Kind>(first, pixels)) return pixels;
-    const IntLanes<Path> lastLane = SplatInt<Path>(last - x0);
-    const IntLanes<Path> column = LaneIndex<Path>() < lastLane ? LaneIndex<Path>() : lastLane;
-    return LoadPixels<Path, Kind, true>(first, Addresses<Path, true>{column * bpp});
+    return LoadPixels<Path, Kind, true>(first, Addresses<Path, true>{ColumnsUpTo<Path>(x0, last) * bpp});
 }
 
 template <class Path, PixelFormatKind Kind>
@@ -841,10 +847,8 @@ inline Colour<Path> StraightColumns(const std::uint8_t* sourceRow, std::int32_t 
             std::memcpy(&w, sourceRow + static_cast<std::int64_t>(x0) * 4, sizeof w);
             return StraightOfWords<Path, Kind>(w);
         }
-        const IntLanes<Path> lastLane = SplatInt<Path>(last - x0);
-        const IntLanes<Path> column = LaneIndex<Path>() < lastLane ? LaneIndex<Path>() : lastLane;
-        return StraightOfWords<Path, Kind>(
-            LoadWords<Path, true>(sourceRow + static_cast<std::int64_t>(x0) * 4, Addresses<Path, true>{column * 4}));
+        return StraightOfWords<Path, Kind>(LoadWords<Path, true>(sourceRow + static_cast<std::int64_t>(x0) * 4,
+                                                                 Addresses<Path, true>{ColumnsUpTo<Path>(x0, last) * 4}));
     } else {
         return Straight<Path>(LoadColumns<Path, Kind>(sourceRow, x0, last));
     }
