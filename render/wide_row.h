@@ -514,6 +514,13 @@ struct RowPair {
     bool sameRows = false;
     std::int32_t topRow = 0;  // lane 0's rows
     std::int32_t bottomRow = 0;
+    // The lanes' top rows are two neighbouring rows (a curved row crosses
+    // from one input row into the next within the step).
+    bool adjacentRows = false;
+    // The highest and the lowest row any lane reads, where sameRows or
+    // adjacentRows holds.
+    std::int32_t firstRow = 0;
+    std::int32_t lastRow = 0;
 };
 
 template <class Path, bool Narrow>
@@ -533,6 +540,23 @@ inline RowPair<Path, Narrow> RowsAt(const KernelFrameContext& f, FloatLanes<Path
     rows.bottomRow = t.i1[0];
     rows.fy = t.f;
     return rows;
+}
+
+// Sets the span of rows of reads whose lanes share their rows or lie on two
+// neighbouring ones.
+template <class Path, bool Narrow>
+inline void FindSpanOfRows(RowPair<Path, Narrow>& rows, std::int32_t height) {
+    rows.firstRow = rows.topRow;
+    rows.lastRow = rows.bottomRow;
+    if (rows.sameRows) return;
+    // Lane 0 on the upper of the two rows or on the lower one.
+    const IntLanes<Path> fromLaneZero = rows.top - SplatInt<Path>(rows.topRow);
+    const bool down = AllLanes<Path>((fromLaneZero & ~1) == 0);
+    const bool up = !down && AllLanes<Path>(((fromLaneZero + 1) & ~1) == 0);
+    rows.adjacentRows = down || up;
+    rows.firstRow = up ? rows.topRow - 1 : rows.topRow;
+    const std::int32_t belowSecond = rows.firstRow + 2;
+    rows.lastRow = belowSecond < height - 1 ? belowSecond : height - 1;
 }
 
 template <class Path>
@@ -882,45 +906,92 @@ struct ColumnTaps {
     FloatLanes<Path> f;
 };
 
-// A read from converted rows whose planes start at `top` and `bottom`
-// (indexed by column): lane i's left column is i0[0] + i, or one further
-// where a curved or stretched row skips a column. False where the columns do
-// not follow that pattern. The rows must hold the columns from i0[0] to
-// i0[0] + W + 1.
-template <class Path>
-inline bool BilinearFromConverted(const float* values, std::int32_t top, std::int32_t bottom,
+// Where a read's four pixels lie in converted rows: the start of the plane
+// of its upper and of its lower row, indexed by column, and, where its lanes
+// span two neighbouring top rows, those of the lanes on the second one.
+template <class Path, bool TwoRows>
+struct ConvertedRowsOfRead {
+    std::int32_t top;
+    std::int32_t bottom;
+    std::int32_t nextTop;     // TwoRows only
+    std::int32_t nextBottom;  // TwoRows only
+    IntLanes<Path> onNext;    // TwoRows only: the lanes whose top row is the second
+};
+
+// A read from converted rows: lane i's left column is i0[0] + i, or one
+// further where a curved or stretched row skips a column. False where the
+// columns do not follow that pattern. The rows must hold the columns from
+// i0[0] to i0[0] + W + 1.
+template <class Path, bool TwoRows>
+inline bool BilinearFromConverted(const float* values, const ConvertedRowsOfRead<Path, TwoRows>& rows,
                                   const ColumnTaps<Path>& x, FloatLanes<Path> fy, Colour<Path>& result) {
     const IntLanes<Path> fromFirst = x.i0 - LaneIndex<Path>();
     const std::int32_t first = fromFirst[0];
     const IntLanes<Path> skip = fromFirst - first;
-    const float* const t = values + (top + first);
-    const float* const b = values + (bottom + first);
-    if (AllLanes<Path>(skip == 0)) {
-        auto channel = [&](int p) {
-            return Interpolate<Path>(LoadLanes<Path>(t + p * kSlotColumns), LoadLanes<Path>(t + p * kSlotColumns + 1),
-                                     LoadLanes<Path>(b + p * kSlotColumns), LoadLanes<Path>(b + p * kSlotColumns + 1),
-                                     x.f, fy);
+    const bool consecutive = AllLanes<Path>(skip == 0);
+    if (!consecutive && !AllLanes<Path>((skip & ~1) == 0)) return false;
+    const IntLanes<Path> further = skip != 0;
+
+    // The pixels left and right of each lane in one row's plane, from the
+    // second row's plane in the lanes on it.
+    auto pair = [&](std::int32_t plane, std::int32_t nextPlane, FloatLanes<Path>& left, FloatLanes<Path>& right) {
+        auto lanes = [&](std::int32_t offset) {
+            const FloatLanes<Path> v = LoadLanes<Path>(values + plane + first + offset);
+            if constexpr (TwoRows) {
+                return rows.onNext ? LoadLanes<Path>(values + nextPlane + first + offset) : v;
+            } else {
+                (void)nextPlane;
+                return v;
+            }
         };
-        result = {channel(0), channel(1), channel(2)};
-        return true;
-    }
-    if (AllLanes<Path>((skip & ~1) == 0)) {
-        const IntLanes<Path> further = skip != 0;
-        auto pair = [&](const float* at, FloatLanes<Path>& left, FloatLanes<Path>& right) {
-            const FloatLanes<Path> a0 = LoadLanes<Path>(at), a1 = LoadLanes<Path>(at + 1), a2 = LoadLanes<Path>(at + 2);
+        const FloatLanes<Path> a0 = lanes(0), a1 = lanes(1);
+        if (consecutive) {
+            left = a0;
+            right = a1;
+        } else {
+            const FloatLanes<Path> a2 = lanes(2);
             left = further ? a1 : a0;
             right = further ? a2 : a1;
-        };
-        auto channel = [&](int p) {
-            FloatLanes<Path> c00, c10, c01, c11;
-            pair(t + p * kSlotColumns, c00, c10);
-            pair(b + p * kSlotColumns, c01, c11);
-            return Interpolate<Path>(c00, c10, c01, c11, x.f, fy);
-        };
-        result = {channel(0), channel(1), channel(2)};
-        return true;
+        }
+    };
+    auto channel = [&](int p) {
+        FloatLanes<Path> c00, c10, c01, c11;
+        pair(rows.top + p * kSlotColumns, rows.nextTop + p * kSlotColumns, c00, c10);
+        pair(rows.bottom + p * kSlotColumns, rows.nextBottom + p * kSlotColumns, c01, c11);
+        return Interpolate<Path>(c00, c10, c01, c11, x.f, fy);
+    };
+    if (consecutive) {
+        // The common case written out on its own: the compiler keeps it
+        // tighter than the general one with the pattern known.
+        const float* const t = values + (rows.top + first);
+        const float* const b = values + (rows.bottom + first);
+        if constexpr (!TwoRows) {
+            auto plain = [&](int p) {
+                return Interpolate<Path>(LoadLanes<Path>(t + p * kSlotColumns), LoadLanes<Path>(t + p * kSlotColumns + 1),
+                                         LoadLanes<Path>(b + p * kSlotColumns), LoadLanes<Path>(b + p * kSlotColumns + 1),
+                                         x.f, fy);
+            };
+            result = {plain(0), plain(1), plain(2)};
+            return true;
+        }
     }
-    return false;
+    result = {channel(0), channel(1), channel(2)};
+    return true;
+}
+
+// The same for lanes on two neighbouring rows, which few reads are: kept out
+// of the row loop. The rows must be among the converted ones.
+template <class Path, bool Narrow>
+[[gnu::noinline, gnu::flatten]] bool BilinearFromConvertedTwoRows(const ConvertedRows<Path>& cache,
+                                                                  const RowPair<Path, Narrow>& rows,
+                                                                  const ColumnTaps<Path>& x, Colour<Path>& result) {
+    ConvertedRowsOfRead<Path, true> held;
+    held.top = cache.ColumnZero(rows.firstRow);
+    held.bottom = cache.ColumnZero(rows.firstRow + 1);
+    held.nextTop = held.bottom;
+    held.nextBottom = cache.ColumnZero(rows.lastRow);
+    held.onNext = rows.top != SplatInt<Path>(rows.firstRow);
+    return BilinearFromConverted<Path, true>(cache.Values(), held, x, rows.fy, result);
 }
 
 // ---------------------------------------------------------------------------
@@ -1040,10 +1111,11 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
                                    highest(step.x[kChromaMinus].i0, step.x[kGhost].i0));
             step.firstColumn = low[0];
             step.lastColumn = static_cast<std::int64_t>(high[W - 1]) + 2;
-            const RowPair<Path, Narrow>& rows = step.rows[kPictureRows];
-            if (rows.sameRows) {
-                lowRow = rows.topRow < lowRow ? rows.topRow : lowRow;
-                highRow = rows.bottomRow > highRow ? rows.bottomRow : highRow;
+            RowPair<Path, Narrow>& rows = step.rows[kPictureRows];
+            FindSpanOfRows<Path, Narrow>(rows, f.height);
+            if (rows.sameRows || rows.adjacentRows) {
+                lowRow = rows.firstRow < lowRow ? rows.firstRow : lowRow;
+                highRow = rows.lastRow > highRow ? rows.lastRow : highRow;
                 lowColumn = lowest(lowColumn, low);
                 highColumn = highest(highColumn, high);
             }
@@ -1081,19 +1153,29 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
                 // The reads of the picture take their pixels from the
                 // converted rows where those hold their rows and columns.
                 const RowPair<Path, Narrow>& pictureRows = step.rows[kPictureRows];
-                const bool converted = pictureRows.sameRows && pictureRows.topRow >= cache.firstRow &&
-                                       pictureRows.bottomRow < cache.firstRow + cache.rows &&
+                const bool converted = (pictureRows.sameRows || pictureRows.adjacentRows) &&
+                                       pictureRows.firstRow >= cache.firstRow &&
+                                       pictureRows.lastRow < cache.firstRow + cache.rows &&
                                        step.firstColumn >= cache.firstColumn &&
                                        step.lastColumn < static_cast<std::int64_t>(cache.firstColumn) + cache.columns;
-                const std::int32_t top = converted ? cache.ColumnZero(pictureRows.topRow) : 0;
-                const std::int32_t bottom = converted ? cache.ColumnZero(pictureRows.bottomRow) : 0;
+                ConvertedRowsOfRead<Path, false> held;
+                held.top = converted ? cache.ColumnZero(pictureRows.topRow) : 0;
+                held.bottom = converted ? cache.ColumnZero(pictureRows.bottomRow) : 0;
                 auto read = [&](Tap tap) {
                     const RowPair<Path, Narrow>& rows = step.rows[kTapRowsOf[tap]];
                     const ColumnTaps<Path>& x = step.x[tap];
                     Colour<Path> c;
-                    if (kTapRowsOf[tap] == kPictureRows && converted &&
-                        BilinearFromConverted<Path>(cache.Values(), top, bottom, x, rows.fy, c)) {
-                        return c;
+                    if (kTapRowsOf[tap] == kPictureRows && converted) {
+                        if (pictureRows.sameRows) {
+                            if (BilinearFromConverted<Path, false>(cache.Values(), held, x, rows.fy, c)) return c;
+                        } else {
+                            // A colour of its own: the call takes its address, which would
+                            // otherwise keep the common case's colour in memory.
+                            Colour<Path> onTwoRows;
+                            if (BilinearFromConvertedTwoRows<Path>(cache, pictureRows, x, onTwoRows)) {
+                                return onTwoRows;
+                            }
+                        }
                     }
                     const IntLanes<Path> next = x.i0 + 1;
                     const IntLanes<Path> last = SplatInt<Path>(f.width - 1);
