@@ -911,10 +911,10 @@ struct ColumnTaps {
 // span two neighbouring top rows, those of the lanes on the second one.
 template <class Path, bool TwoRows>
 struct ConvertedRowsOfRead {
-    std::int32_t top;
-    std::int32_t bottom;
-    std::int32_t nextTop;     // TwoRows only
-    std::int32_t nextBottom;  // TwoRows only
+    std::int32_t top = 0;
+    std::int32_t bottom = 0;
+    std::int32_t nextTop = 0;     // TwoRows only
+    std::int32_t nextBottom = 0;  // TwoRows only
     IntLanes<Path> onNext;    // TwoRows only: the lanes whose top row is the second
 };
 
@@ -936,9 +936,9 @@ inline bool BilinearFromConverted(const float* values, const ConvertedRowsOfRead
     // second row's plane in the lanes on it.
     auto pair = [&](std::int32_t plane, std::int32_t nextPlane, FloatLanes<Path>& left, FloatLanes<Path>& right) {
         auto lanes = [&](std::int32_t offset) {
-            const FloatLanes<Path> v = LoadLanes<Path>(values + plane + first + offset);
+            const FloatLanes<Path> v = LoadLanes<Path>(values + (plane + first + offset));
             if constexpr (TwoRows) {
-                return rows.onNext ? LoadLanes<Path>(values + nextPlane + first + offset) : v;
+                return rows.onNext ? LoadLanes<Path>(values + (nextPlane + first + offset)) : v;
             } else {
                 (void)nextPlane;
                 return v;
@@ -955,9 +955,10 @@ inline bool BilinearFromConverted(const float* values, const ConvertedRowsOfRead
         }
     };
     auto channel = [&](int p) {
+        const std::int32_t plane = p * kSlotColumns;
         FloatLanes<Path> c00, c10, c01, c11;
-        pair(rows.top + p * kSlotColumns, rows.nextTop + p * kSlotColumns, c00, c10);
-        pair(rows.bottom + p * kSlotColumns, rows.nextBottom + p * kSlotColumns, c01, c11);
+        pair(rows.top + plane, TwoRows ? rows.nextTop + plane : 0, c00, c10);
+        pair(rows.bottom + plane, TwoRows ? rows.nextBottom + plane : 0, c01, c11);
         return Interpolate<Path>(c00, c10, c01, c11, x.f, fy);
     };
     if (consecutive) {
