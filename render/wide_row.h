@@ -961,12 +961,12 @@ inline bool BilinearFromConverted(const float* values, const ConvertedRowsOfRead
         pair(rows.bottom + plane, TwoRows ? rows.nextBottom + plane : 0, c01, c11);
         return Interpolate<Path>(c00, c10, c01, c11, x.f, fy);
     };
-    if (consecutive) {
-        // The common case written out on its own: the compiler keeps it
-        // tighter than the general one with the pattern known.
-        const float* const t = values + (rows.top + first);
-        const float* const b = values + (rows.bottom + first);
-        if constexpr (!TwoRows) {
+    if constexpr (!TwoRows) {
+        if (consecutive) {
+            // The common case written out on its own: the compiler keeps it
+            // tighter than the general one with the pattern known.
+            const float* const t = values + (rows.top + first);
+            const float* const b = values + (rows.bottom + first);
             auto plain = [&](int p) {
                 return Interpolate<Path>(LoadLanes<Path>(t + p * kSlotColumns), LoadLanes<Path>(t + p * kSlotColumns + 1),
                                          LoadLanes<Path>(b + p * kSlotColumns), LoadLanes<Path>(b + p * kSlotColumns + 1),
