@@ -518,7 +518,8 @@ struct RowPair {
     // from one input row into the next within the step).
     bool adjacentRows = false;
     // The highest and the lowest row any lane reads, where sameRows or
-    // adjacentRows holds.
+    // adjacentRows holds. These three are set by FindSpanOfRows, for the
+    // reads of the picture only.
     std::int32_t firstRow = 0;
     std::int32_t lastRow = 0;
 };
