@@ -1,17 +1,15 @@
 #include "plugin/frei0r/frame_clock.h"
 
+#include "render/frame_rate.h"
+
 #include <cmath>
-#include <initializer_list>
 #include <limits>
 #include <numeric>
 
 namespace vornel_frei0r {
 
 RateFraction RateAsFraction(double rate) {
-    // 23.976, 29.97, 59.94 ... are how people write the NTSC rates N*1000/1001.
-    for (const std::int64_t n : {24, 30, 48, 60, 120}) {
-        if (std::fabs(rate - static_cast<double>(n) * 1000.0 / 1001.0) < 0.005) return {n * 1000, 1001};
-    }
+    if (const auto ntsc = NtscRateNear(rate)) return {ntsc->numerator, ntsc->denominator};
     constexpr std::int64_t kMillionth = 1000000;
     std::int64_t numerator = std::llround(rate * static_cast<double>(kMillionth));
     if (numerator < 1) numerator = 1;
