@@ -29,14 +29,14 @@ std::int64_t RoundIntoRange(double value, std::int64_t limit) {
 
 }  // namespace
 
-FrameTime FrameTimeForHost(double hostTime, double timeScale, double rate) {
+FrameTime FrameTimeForHost(double hostTime, double timeScale, const std::optional<RateFraction>& rate) {
     constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
     const double seconds = std::isfinite(hostTime) ? hostTime / timeScale : 0.0;
-    if (!(rate > 0)) {
+    if (!rate) {
         const std::int64_t milliseconds = RoundIntoRange(seconds * 1000.0, kLimit);
         return FrameTimeAtRate(milliseconds, {1000, 1});
     }
-    const RateFraction fraction = RateAsFraction(rate);
+    const RateFraction fraction = *rate;
     // Frame k starts at k * denominator / numerator seconds, as `vornel render` times it.
     const std::int64_t frame = RoundIntoRange(
         seconds * static_cast<double>(fraction.numerator) / static_cast<double>(fraction.denominator),

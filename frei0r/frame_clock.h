@@ -13,14 +13,16 @@
 #include "render/frame_rate.h"
 #include "render/frame_time.h"
 
+#include <optional>
+
 namespace vornel_frei0r {
 
 // `rate` above 0 and at most 1000.
 RateFraction RateAsFraction(double rate);
 
-// `hostTime` in units of 1/`timeScale` second; `rate` 0 or as above. Times
-// that are not numbers count as 0; frame numbers stop at the ends of the
-// host clock's signed 32-bit range, as `vornel render --time` does.
-FrameTime FrameTimeForHost(double hostTime, double timeScale, double rate);
+// `hostTime` in units of 1/`timeScale` second; no `rate` for the millisecond
+// rule. Times that are not numbers count as 0; frame numbers stop at the ends
+// of the host clock's signed 32-bit range, as `vornel render --time` does.
+FrameTime FrameTimeForHost(double hostTime, double timeScale, const std::optional<RateFraction>& rate);
 
 }  // namespace vornel_frei0r

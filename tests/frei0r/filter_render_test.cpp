@@ -78,7 +78,7 @@ TEST_F(FilterRenderTest, AtZeroAmountEachPixelOnlyMakesTheTripThroughPremultipli
 
     Instance instance(filter_, kWidth, kHeight);
     ASSERT_NE(instance.handle, nullptr);
-    instance.Set(kAmount, 0.0);
+    instance.Set(kAmount, 0.0);  // the minimum, 0 %
     const Bytes output = instance.Render(1.5, frame);
     for (std::size_t p = 0; p < kWidth * kHeight; ++p) {
         const StraightPixel& expected = cases[p % std::size(cases)];
@@ -90,8 +90,8 @@ TEST_F(FilterRenderTest, AtZeroAmountEachPixelOnlyMakesTheTripThroughPremultipli
 
 struct Look {
     const char* what;
-    std::vector<std::pair<int, double>> numbers;
-    const char* preset;  // or null
+    std::vector<std::pair<int, const char*>> texts;
+    std::vector<std::pair<int, double>> numbers;  // 0 to 1
     double time;
     std::string vornelTime;
     std::vector<std::string> vornelSettings;
@@ -104,21 +104,22 @@ TEST_F(FilterRenderTest, RendersWhatVornelRendersFromTheSameImage) {
     WritePng("in_001.png", input, kWidth, kHeight);
 
     const Look looks[] = {
-        {"preset by name at 25 frames a second, frame 3", {{kFrameRate, 25}}, "Cinta danada", 0.12, "3,1,25",
-         {"--preset", "Cinta danada"}},
-        {"preset by number and sliders over it", {{kFrameRate, 25}, {kColorBleed, 150}, {kSeed, 7}, {kAmount, 70}},
-         "3", 2.0, "50,1,25", {"--preset", "3", "--set", "COLOR_BLEED=150", "--set", "SEED=7", "--set", "AMOUNT=70"}},
-        {"29.97 frames a second, frame 10", {{kFrameRate, 29.97}}, "Magenta", 10 * 1001 / 30000.0, "10010,1001,30000",
-         {"--preset", "Magenta"}},
-        {"no frame rate: the frame number is the time in milliseconds", {}, nullptr, 1.2346, "1235,1,1000", {}},
-        {"the time in milliseconds as ffmpeg passes it", {{kTimeScale, 1000}, {kFrameRate, 25}}, "Cine calido", 480,
-         "12,1,25", {"--preset", "Cine calido"}},
+        {"preset by name at 25 frames a second, frame 3", {{kPreset, "Cinta danada"}, {kFrameRate, "25"}}, {}, 0.12,
+         "3,1,25", {"--preset", "Cinta danada"}},
+        {"preset by number and sliders over it", {{kPreset, "3"}, {kFrameRate, "25"}},
+         {{kColorBleed, 0.75}, {kSeed, 0.0007}, {kAmount, 0.7}}, 2.0, "50,1,25",
+         {"--preset", "3", "--set", "COLOR_BLEED=150", "--set", "SEED=7", "--set", "AMOUNT=70"}},
+        {"30000/1001 frames a second, frame 10", {{kPreset, "Magenta"}, {kFrameRate, "30000/1001"}}, {},
+         10 * 1001 / 30000.0, "10010,1001,30000", {"--preset", "Magenta"}},
+        {"no frame rate: the frame number is the time in milliseconds", {}, {}, 1.2346, "1235,1,1000", {}},
+        {"the time in milliseconds as ffmpeg passes it", {{kPreset, "Cine calido"}, {kTimeScale, "1000"}, {kFrameRate, "25"}},
+         {}, 480, "12,1,25", {"--preset", "Cine calido"}},
     };
     for (const Look& look : looks) {
         SCOPED_TRACE(look.what);
         Instance instance(filter_, kWidth, kHeight);
         ASSERT_NE(instance.handle, nullptr);
-        if (look.preset != nullptr) instance.Set(kPreset, look.preset);
+        for (const auto& [index, text] : look.texts) instance.Set(index, text);
         for (const auto& [index, value] : look.numbers) instance.Set(index, value);
         const Bytes filtered = instance.Render(look.time, input);
         const Bytes rendered = VornelFrames(1, [&](int) { return look.vornelTime; }, look.vornelSettings);
@@ -137,7 +138,7 @@ TEST_F(FilterRenderTest, KeepsNothingFromOneFrameToTheNext) {
     Instance instance(filter_, kWidth, kHeight);
     ASSERT_NE(instance.handle, nullptr);
     instance.Set(kPreset, "Cinta danada");
-    instance.Set(kFrameRate, 25.0);
+    instance.Set(kFrameRate, "25");
     const Bytes before = instance.Render(0.4, first);
     const Bytes other = instance.Render(0.44, second);
     const Bytes again = instance.Render(0.4, first);
@@ -148,7 +149,7 @@ TEST_F(FilterRenderTest, KeepsNothingFromOneFrameToTheNext) {
     // A new instance, and a frame rendered into its own input, give the same pixels.
     Instance fresh(filter_, kWidth, kHeight);
     fresh.Set(kPreset, "4");
-    fresh.Set(kFrameRate, 25.0);
+    fresh.Set(kFrameRate, "25");
     EXPECT_TRUE(fresh.Render(0.4, first) == before);
     Bytes inPlace = first;
     filter_.update(fresh.handle, 0.4, reinterpret_cast<const std::uint32_t*>(inPlace.data()),
@@ -168,7 +169,7 @@ TEST_F(FilterRenderTest, InstancesRenderSideBySideOnTheirOwnThreads) {
     for (int t = 0; t < kThreads; ++t) {
         Instance instance(filter_, kWidth, kHeight);
         instance.Set(kPreset, presets[t]);
-        instance.Set(kFrameRate, 30.0);
+        instance.Set(kFrameRate, "30");
         for (int k = 0; k < kFrames; ++k) expected[static_cast<std::size_t>(t)].push_back(instance.Render(k / 30.0, StraightTestFrame(kWidth, kHeight, k)));
     }
 
@@ -178,7 +179,7 @@ TEST_F(FilterRenderTest, InstancesRenderSideBySideOnTheirOwnThreads) {
         threads.emplace_back([&, t] {
             Instance instance(filter_, kWidth, kHeight);
             instance.Set(kPreset, presets[t]);
-            instance.Set(kFrameRate, 30.0);
+            instance.Set(kFrameRate, "30");
             for (int k = 0; k < kFrames; ++k) got[static_cast<std::size_t>(t)].push_back(instance.Render(k / 30.0, StraightTestFrame(kWidth, kHeight, k)));
         });
     }
@@ -203,8 +204,8 @@ TEST_F(FilterRenderTest, OneInstanceServesSeveralThreadsAsMeltUsesIt) {
     ASSERT_NE(instance.handle, nullptr);
     const auto configure = [](Instance& target) {
         target.Set(kPreset, "Televisor CRT");
-        target.Set(kFrameRate, 25.0);
-        target.Set(kColorBleed, 120.0);
+        target.Set(kFrameRate, "25");
+        target.Set(kColorBleed, 0.6);
     };
     std::vector<Bytes> expected;
     {

@@ -8,11 +8,18 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace {
 
 using vornel_frei0r::FrameTimeForHost;
 using vornel_frei0r::RateAsFraction;
+
+// A rate as the filter holds it: none for 0.
+std::optional<RateFraction> Rate(double framesPerSecond) {
+    if (framesPerSecond == 0) return std::nullopt;
+    return RateAsFraction(framesPerSecond);
+}
 
 struct ClockCase {
     const char* what;
@@ -54,7 +61,7 @@ TEST(FrameClockTest, GivesTheFrameNumbersAndTimesOfAClipOfTheRate) {
         {"beyond the range at 30000/1001 stays a whole frame", 1e12, 1, 29.97, kMax / 1001 * 1001, 1001, 30000},
     };
     for (const ClockCase& c : cases) {
-        const FrameTime got = FrameTimeForHost(c.time, c.timeScale, c.rate);
+        const FrameTime got = FrameTimeForHost(c.time, c.timeScale, Rate(c.rate));
         const FrameTime expected = FrameTimeOfHostClock(c.current, c.step, c.scale);
         EXPECT_EQ(got.seconds, expected.seconds) << c.what;
         EXPECT_EQ(got.index, expected.index) << c.what;
@@ -68,7 +75,7 @@ TEST(FrameClockTest, NeighbouringFramesOfCommonRatesGetNeighbouringNumbers) {
           std::tuple{50.0, 50, 1}, std::tuple{59.94, 60000, 1001}, std::tuple{120.0, 120, 1}}) {
         for (int k = 0; k < 2000; k += 7) {
             const double milliseconds = static_cast<double>(k) * denominator / numerator * 1000;
-            const FrameTime time = FrameTimeForHost(milliseconds, 1000, rate);
+            const FrameTime time = FrameTimeForHost(milliseconds, 1000, Rate(rate));
             ASSERT_EQ(time.index, k) << rate << " fps";
             ASSERT_EQ(time.seconds, static_cast<double>(k) * denominator / numerator) << rate << " fps";
         }

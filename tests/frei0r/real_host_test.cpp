@@ -43,6 +43,12 @@ protected:
     }
 };
 
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 FrameTime Frames(int step, int scale) {
     return [=](int k) { return std::to_string(k * step) + "," + std::to_string(step) + "," + std::to_string(scale); };
 }
@@ -58,11 +64,12 @@ struct FfmpegCase {
 TEST_F(RealHostTest, FfmpegRendersTheFramesVornelRenders) {
     const FfmpegCase cases[] = {
         {"a preset by name", "25", "Cinta danada|25|1000", Frames(1, 25), {"--preset", "Cinta danada"}},
-        {"sliders by position after a preset number", "25", "3|25|1000|60|150|0|30|200",
+        {"sliders by position after a preset number", "25", "3|25|1000|0.6|0.75|0|0.3|1",
          Frames(1, 25),
          {"--preset", "3", "--set", "AMOUNT=60", "--set", "COLOR_BLEED=150", "--set", "HORIZONTAL_BLUR=0", "--set",
           "GLOW=30", "--set", "SATURATION=200"}},
         {"at 29.97 frames a second", "30000/1001", "Magenta|29.97|1000", Frames(1001, 30000), {"--preset", "Magenta"}},
+        {"at 30000/1001 frames a second", "30000/1001", "6|30000/1001|1000", Frames(1001, 30000), {"--preset", "6"}},
         {"without a frame rate: the time in milliseconds", "25", "Blanco y negro|0|1000",
          [](int k) { return std::to_string(40 * k) + ",1,1000"; }, {"--preset", "Blanco y negro"}},
     };
@@ -84,7 +91,7 @@ TEST_F(RealHostTest, MeltRendersTheFramesVornelRendersWithNamedParameters) {
     MakeClip("25");
     // Two threads without dropped frames: instances work side by side.
     const auto result = Melt({"clip.mov", "-filter", "frei0r.vornel", "preset=Televisor CRT", "frame_rate=25",
-                              "color_bleed=120", "seed=7", "amount=80", "-consumer", "avformat:melt.rgba",
+                              "color_bleed=0.6", "seed=0.0007", "amount=0.8", "-consumer", "avformat:melt.rgba",
                               "f=rawvideo", "pix_fmt=rgba", "real_time=-2"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const Bytes filtered = ReadFile("melt.rgba");
@@ -108,14 +115,12 @@ TEST_F(RealHostTest, FfmpegGoesOnWithAClearWordAboutBadValues) {
         {"an unknown preset name", "Cinta nueva|25|1000",
          "vornel: unknown preset 'Cinta nueva', keeping \"VHS clasico\"", "VHS clasico|25|1000"},
         {"a preset number beyond 8", "12|25|1000", "unknown preset '12'", "1|25|1000"},
-        {"a slider above its range", "4|25|1000|100|500", "vornel: color_bleed 500 is outside 0 to 200; using 200",
-         "4|25|1000|100|200"},
-        {"a slider below its range", "4|25|1000|-20", "vornel: amount -20 is outside 0 to 100; using 0",
-         "4|25|1000|0"},
-        {"a slider that is not a number", "4|25|1000|100|nan", "vornel: color_bleed is not a number; keeping 65",
+        {"a slider above 1", "4|25|1000|1|1.5", "vornel: color_bleed 1.5 is outside 0 to 1; using 1 (200)",
+         "4|25|1000|1|1"},
+        {"a slider below 0", "4|25|1000|-0.2", "vornel: amount -0.2 is outside 0 to 1; using 0 (0)", "4|25|1000|0"},
+        {"a slider that is not a number", "4|25|1000|1|nan", "vornel: color_bleed is not a number; keeping 0.325",
          "4|25|1000"},
-        {"a frame rate that is not a number", "4|nan|1000", "vornel: frame_rate is not a number; keeping 0",
-         "4|0|1000"},
+        {"a frame rate that is not one", "4|25fps|1000", "vornel: frame_rate '25fps' is not a frame rate", "4|0|1000"},
     };
     for (const BadValue& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,29 +133,44 @@ TEST_F(RealHostTest, FfmpegGoesOnWithAClearWordAboutBadValues) {
     }
 }
 
-TEST_F(RealHostTest, FramesOfSizesFrei0rForbidsAreNamedAndRendered) {
-    for (const auto& [width, height] : {std::pair{30, 6}, std::pair{8, 3}}) {
-        const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        SCOPED_TRACE(size);
-        WritePng("odd.png", StraightTestFrame(width, height, 0), width, height);
-        const auto result = FilterWithFfmpeg("odd.png", "Cinta danada|25|1000");
+TEST_F(RealHostTest, TheSizeNoteNamesExactlyTheWidthsFfmpegShears) {
+    // At amount 0 the filter passes an opaque frame through, so ffmpeg's
+    // output equals its input unless ffmpeg handed over padded rows.
+    for (const int width : {8, 16, 24, 30, 40, 48, 64, 328, 1080}) {
+        SCOPED_TRACE(width);
+        constexpr int kRows = 3;
+        Bytes frame = StraightTestFrame(width, kRows, 0);
+        for (std::size_t alpha = 3; alpha < frame.size(); alpha += 4) frame[alpha] = 255;
+        WritePng("card.png", frame, width, kRows);
+        const auto result = FilterWithFfmpeg("card.png", "1|0|1000|0");
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_NE(result.err.find("vornel: " + size + " frames: frei0r wants sides that are multiples of 8"),
-                  std::string::npos)
-            << result.err;
-        EXPECT_EQ(result.out.size(), static_cast<std::size_t>(width * height * 4));
+        const bool sheared = result.out != frame;
+        const bool named = result.err.find("ffmpeg pads the rows") != std::string::npos;
+        EXPECT_EQ(named, sheared) << result.err;
+        if (!named) continue;
+        // The note's way round it: ffmpeg's rows are whole at the padded width.
+        const std::size_t from = result.err.find("-vf \"") + 5;
+        const std::string chain = result.err.substr(from, result.err.find('"', from) - from);
+        std::string filters = chain;
+        filters.replace(filters.find("vornel:..."), 10, "filter_name=vornel:filter_params=1|0|1000|0");
+        const auto padded = Ffmpeg({"-i", "card.png", "-vf", filters, "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
+        ASSERT_EQ(padded.exitCode, 0) << padded.err;
+        EXPECT_TRUE(padded.out == frame) << chain;
     }
 }
 
 TEST_F(RealHostTest, MeltGoesOnWithAClearWordAboutBadValues) {
     MakeClip("25");
     const auto result = Melt({"clip.mov", "-filter", "frei0r.vornel", "preset=Cinta nueva", "frame_rate=25",
-                              "line_count=5000", "-consumer", "avformat:melt.rgba", "f=rawvideo", "pix_fmt=rgba",
+                              "line_count=5", "-consumer", "avformat:melt.rgba", "f=rawvideo", "pix_fmt=rgba",
                               "real_time=0"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.err.find("vornel: unknown preset 'Cinta nueva'"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("vornel: line_count 5000 is outside 100 to 1080; using 1080"), std::string::npos)
-        << result.err;
+    // Once for each instance (melt makes two here), though melt sets every
+    // parameter before every one of the five frames.
+    for (const char* said : {"vornel: unknown preset 'Cinta nueva'", "vornel: line_count 5 is outside 0 to 1; using 1 (1080)"}) {
+        EXPECT_GE(Count(result.err, said), 1u) << result.err;
+        EXPECT_LE(Count(result.err, said), 2u) << result.err;
+    }
     const Bytes filtered = ReadFile("melt.rgba");
     EXPECT_TRUE(filtered == VornelFrames(kFrames, Frames(1, 25), {"--set", "LINE_COUNT=1080"}));
 }
