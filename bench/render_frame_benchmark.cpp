@@ -4,9 +4,9 @@
 // a partly transparent frame, a 3840x2160 frame, and the zero-amount copy.
 #include "../tests/render/reference_kernel.h"
 
-#include "host/frame_buffer.h"
-#include "host/host_session.h"
-#include "host/parameter_records.h"
+#include "tests/hosts/frame_buffer.h"
+#include "tests/hosts/host_session.h"
+#include "tools/host/parameter_records.h"
 #include "plugin/apply_preset.h"
 #include "plugin/params_setup.h"
 #include "render/abort_check.h"

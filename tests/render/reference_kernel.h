@@ -3,7 +3,7 @@
 // kernel must give exactly the same bytes; this guards its speed-ups.
 #pragma once
 
-#include "host/frame_buffer.h"
+#include "tests/hosts/frame_buffer.h"
 #include "render/clamp_unit.h"
 #include "render/frame_values.h"
 #include "render/glow_noise_balance.h"

@@ -3,8 +3,8 @@
 // and in the Windows build.
 #pragma once
 
-#include "host/frame_buffer.h"
-#include "host/host_session.h"
+#include "tests/hosts/frame_buffer.h"
+#include "tests/hosts/host_session.h"
 #include "render/abort_check.h"
 #include "render/kernel_path.h"
 #include "render/render_kernel.h"

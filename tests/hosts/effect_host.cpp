@@ -1,30 +1,10 @@
-#include "host/effect_host.h"
+#include "tests/hosts/effect_host.h"
 
 #include "plugin/param_index.h"
 
 #include <stdexcept>
 
 namespace host {
-
-HostApp HostAppFor(PixelFormatKind kind) {
-    switch (kind) {
-        case PixelFormatKind::ARGB8:
-        case PixelFormatKind::ARGB16: return HostApp::AfterEffects;
-        case PixelFormatKind::BGRA8:
-        case PixelFormatKind::BGRA32F: return HostApp::PremierePro;
-    }
-    return HostApp::AfterEffects;
-}
-
-PrPixelFormat PremiereFormatOf(PixelFormatKind kind) {
-    switch (kind) {
-        case PixelFormatKind::BGRA8: return PrPixelFormat_BGRA_4444_8u;
-        case PixelFormatKind::BGRA32F: return PrPixelFormat_BGRA_4444_32f;
-        case PixelFormatKind::ARGB8:
-        case PixelFormatKind::ARGB16: return kUndeclaredFormat;
-    }
-    return kUndeclaredFormat;
-}
 
 EffectHost::EffectHost(HostApp app, PF_EffectMainFunc effectMain) : app_(app), effectMain_(effectMain) {
     session_.SetApplId(app == HostApp::PremierePro ? PF_ApplId_PREMIERE : PF_ApplId_AFTER_EFFECTS);

@@ -1,4 +1,4 @@
-#include "host/host_session.h"
+#include "tests/hosts/host_session.h"
 
 namespace host {
 

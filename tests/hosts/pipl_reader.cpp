@@ -1,4 +1,4 @@
-#include "host/pipl_reader.h"
+#include "tests/hosts/pipl_reader.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "host/thrown_failure.h"
+#include "tests/hosts/thrown_failure.h"
 
 #include <new>
 

@@ -1,33 +1,21 @@
-// A host application running the effect the way After Effects or Premiere Pro
-// does, every command through the effect's entry point: global setup,
-// parameter setup (collecting the registered records), preset changes and
-// renders of FrameBuffers. Tests reach its session and suites to plan failures
-// and to see what the effect did; tools use it to render.
+// A host application for tests, running the effect the way After Effects or
+// Premiere Pro does, every command through the effect's entry point: global
+// setup, parameter setup (collecting the registered records), preset changes
+// and renders of FrameBuffers. Tests reach its session and suites to plan
+// failures and to see what the effect did.
 #pragma once
 
-#include "host/basic_suite_stand_in.h"
-#include "host/frame_buffer.h"
-#include "host/host_session.h"
-#include "host/parameter_records.h"
 #include "plugin/host_api.h"
 #include "render/pixel_format_kind.h"
+#include "tests/hosts/basic_suite_stand_in.h"
+#include "tests/hosts/frame_buffer.h"
+#include "tests/hosts/host_session.h"
+#include "tools/host/host_app.h"
+#include "tools/host/parameter_records.h"
 
 #include <optional>
 
 namespace host {
-
-enum class HostApp {
-    AfterEffects,  // ARGB 8 and 16 bits per channel; formats told by the deep flag
-    PremierePro,   // 'PrMr'; BGRA 8-bit and 32-bit float through the pixel-format suite
-};
-
-// The application that renders frames of this kind.
-HostApp HostAppFor(PixelFormatKind kind);
-
-// What the pixel-format suite reports for a frame of this kind. ARGB frames
-// have no Premiere Pro format the effect declares; they report kUndeclaredFormat.
-constexpr PrPixelFormat kUndeclaredFormat = 0x3F3F3F3F;  // '????', the stand-in's own code
-PrPixelFormat PremiereFormatOf(PixelFormatKind kind);
 
 class EffectHost {
 public:
@@ -68,7 +56,7 @@ public:
     PF_Err ChoosePreset(A_long value);
 
     // Renders `input` into `output`. In Premiere Pro the suite reports each
-    // buffer's format from its kind (unless overridden in suites()).
+    // buffer's format from its kind.
     PF_Err Render(FrameBuffer& input, FrameBuffer& output);
 
 private:

@@ -1,4 +1,4 @@
-#include "host/parameter_records.h"
+#include "tools/host/parameter_records.h"
 
 #include <stdexcept>
 

@@ -7,11 +7,11 @@
 //   vornel_windows_host <VornelPlugin.aex> <output directory>
 //
 // Every failed check is printed; the exit code is 0 only if none failed.
-#include "host/pipl_reader.h"
-#include "host/checks/check_log.h"
-#include "host/checks/effect_commands.h"
-#include "host/checks/registration_checks.h"
 #include "plugin/host_api.h"
+#include "tests/hosts/checks/check_log.h"
+#include "tests/hosts/checks/effect_commands.h"
+#include "tests/hosts/checks/registration_checks.h"
+#include "tests/hosts/pipl_reader.h"
 
 #include <windows.h>
 

@@ -1,11 +1,11 @@
-#include "host/checks/effect_commands.h"
+#include "tests/hosts/checks/effect_commands.h"
 
-#include "host/checks/expected_effect.h"
-#include "host/checks/frame_file.h"
-#include "host/checks/test_frame.h"
-#include "host/effect_host.h"
-#include "host/frame_buffer.h"
 #include "plugin/param_index.h"
+#include "tests/hosts/checks/expected_effect.h"
+#include "tests/hosts/checks/frame_file.h"
+#include "tests/hosts/checks/test_frame.h"
+#include "tests/hosts/effect_host.h"
+#include "tests/hosts/frame_buffer.h"
 
 #include <array>
 #include <cstring>

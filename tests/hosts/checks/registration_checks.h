@@ -2,9 +2,9 @@
 // resource, and the arguments of the registration callback.
 #pragma once
 
-#include "host/pipl_reader.h"
-#include "host/checks/check_log.h"
 #include "plugin/host_api.h"
+#include "tests/hosts/checks/check_log.h"
+#include "tests/hosts/pipl_reader.h"
 
 namespace host_checks {
 

@@ -1,6 +1,6 @@
-#include "host/checks/registration_checks.h"
+#include "tests/hosts/checks/registration_checks.h"
 
-#include "host/checks/expected_effect.h"
+#include "tests/hosts/checks/expected_effect.h"
 
 #include <string>
 

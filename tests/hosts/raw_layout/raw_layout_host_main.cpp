@@ -3,7 +3,7 @@
 // effect linked into this program.
 //
 //   vornel_raw_layout_host [VornelPlugin.aex] <output directory>
-#include "host/raw_layout/raw_layout_host.h"
+#include "tests/hosts/raw_layout/raw_layout_host.h"
 
 #include <cstdio>
 #include <exception>

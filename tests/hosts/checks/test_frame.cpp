@@ -1,4 +1,4 @@
-#include "host/checks/test_frame.h"
+#include "tests/hosts/checks/test_frame.h"
 
 #include <array>
 #include <cmath>

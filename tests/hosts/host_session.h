@@ -2,8 +2,8 @@
 // callbacks that record what the effect does and can be told to fail.
 #pragma once
 
-#include "host/thrown_failure.h"
 #include "plugin/host_api.h"
+#include "tests/hosts/thrown_failure.h"
 
 #include <vector>
 

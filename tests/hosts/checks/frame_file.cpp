@@ -1,4 +1,4 @@
-#include "host/checks/frame_file.h"
+#include "tests/hosts/checks/frame_file.h"
 
 #include "render/pixel_format_info.h"
 

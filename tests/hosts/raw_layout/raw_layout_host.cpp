@@ -1,7 +1,7 @@
-#include "host/raw_layout/raw_layout_host.h"
+#include "tests/hosts/raw_layout/raw_layout_host.h"
 
-#include "host/raw_layout/raw_record.h"
-#include "host/raw_layout/record_layout.h"
+#include "tests/hosts/raw_layout/raw_record.h"
+#include "tests/hosts/raw_layout/record_layout.h"
 
 #include <array>
 #include <cstdio>

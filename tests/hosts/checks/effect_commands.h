@@ -7,8 +7,8 @@
 // natively linked effect, so both render the same frames.
 #pragma once
 
-#include "host/checks/check_log.h"
 #include "plugin/host_api.h"
+#include "tests/hosts/checks/check_log.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "host/basic_suite_stand_in.h"
+#include "tests/hosts/basic_suite_stand_in.h"
 
 #include <atomic>
 #include <cstring>
@@ -86,7 +86,6 @@ void BasicSuiteStandIn::ClearRecord() {
 }
 
 std::optional<PrPixelFormat> BasicSuiteStandIn::FormatOf(const void* pixels) const {
-    if (const auto found = overrides_.find(pixels); found != overrides_.end()) return found->second;
     if (const auto found = frameFormats_.find(pixels); found != frameFormats_.end()) return found->second;
     return std::nullopt;
 }

@@ -4,7 +4,7 @@
 // picture in every layout, so renders can be compared across layouts too.
 #pragma once
 
-#include "host/frame_buffer.h"
+#include "tests/hosts/frame_buffer.h"
 
 namespace host_checks {
 

@@ -4,8 +4,8 @@
 // bytes exactly as stored, rows top to bottom, without padding.
 #pragma once
 
-#include "host/frame_buffer.h"
 #include "render/pixel_format_kind.h"
+#include "tests/hosts/frame_buffer.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "host/checks/check_log.h"
+#include "tests/hosts/checks/check_log.h"
 
 #include <cstdio>
 

@@ -9,8 +9,8 @@
 // active is answered with an error and counted in CallsWithNoneActive().
 #pragma once
 
-#include "host/thrown_failure.h"
 #include "plugin/host_api.h"
+#include "tests/hosts/thrown_failure.h"
 
 #include <array>
 #include <map>
@@ -67,9 +67,6 @@ public:
     // Formats of the frames of the current command; replaced by each render.
     void SetFrameFormat(const void* pixels, PrPixelFormat format) { frameFormats_[pixels] = format; }
     void ClearFrameFormats() { frameFormats_.clear(); }
-    // Takes precedence over the frame formats until cleared.
-    void OverrideFormat(const void* pixels, PrPixelFormat format) { overrides_[pixels] = format; }
-    void ClearOverrides() { overrides_.clear(); }
 
     // ---- Failures ------------------------------------------------------------
     // AcquireSuite answers `code` (and hands back nothing) from its `call`-th
@@ -130,7 +127,6 @@ private:
     PF_PixelFormatSuite1 pixelFormatSuite_{};
 
     std::map<const void*, PrPixelFormat> frameFormats_;
-    std::map<const void*, PrPixelFormat> overrides_;
 
     PlannedFailure acquireFailure_;  // from its call on
     bool handBackNull_ = false;
