@@ -6,8 +6,8 @@
 // bytes are those of a pixel rendered alone.
 //
 // Written once, compiled once per vector width in its own file. Every function
-// here is a template on the path tag (Sse2Lanes, Avx2Lanes), so the code built
-// with AVX2 enabled has names of its own and no inline function of another
+// here is a template on the path tag (Sse2Lanes, Avx2Lanes, Avx512Lanes), so
+// the code built with AVX2 or AVX-512 enabled has names of its own and no inline function of another
 // file can be replaced by an AVX2 copy when the program is linked. For the
 // same reason this header includes nothing that defines inline functions of
 // its own.
@@ -30,6 +30,9 @@ struct Sse2Lanes {
 struct Avx2Lanes {
     static constexpr int kWidth = 8;
 };
+struct Avx512Lanes {
+    static constexpr int kWidth = 16;
+};
 
 template <int W>
 struct LaneVectors;
@@ -44,6 +47,12 @@ struct LaneVectors<8> {
     using Float = float __attribute__((vector_size(32)));
     using Int = std::int32_t __attribute__((vector_size(32)));
     using Uint = std::uint32_t __attribute__((vector_size(32)));
+};
+template <>
+struct LaneVectors<16> {
+    using Float = float __attribute__((vector_size(64)));
+    using Int = std::int32_t __attribute__((vector_size(64)));
+    using Uint = std::uint32_t __attribute__((vector_size(64)));
 };
 
 template <class Path>
@@ -76,7 +85,14 @@ inline IntLanes<Path> LaneIndex() {
 
 template <class Path>
 inline int LaneMask(IntLanes<Path> mask) {
-    if constexpr (Path::kWidth == 8) {
+    if constexpr (Path::kWidth == 16) {
+#if defined(__AVX512DQ__)
+        return static_cast<int>(_mm512_movepi32_mask(reinterpret_cast<__m512i>(mask)));
+#else
+        static_assert(Path::kWidth != 16, "sixteen lanes need AVX-512");
+        return 0;
+#endif
+    } else if constexpr (Path::kWidth == 8) {
 #if defined(__AVX__)
         return _mm256_movemask_ps(reinterpret_cast<__m256>(mask));
 #else
@@ -109,7 +125,13 @@ inline IntLanes<Path> TruncateToInt(FloatLanes<Path> v) {
 // operand unless the first is lower or higher (so NaN gives the bound).
 template <class Path>
 inline FloatLanes<Path> LowerOr(FloatLanes<Path> v, FloatLanes<Path> bound) {
-    if constexpr (Path::kWidth == 8) {
+    if constexpr (Path::kWidth == 16) {
+#if defined(__AVX512F__)
+        // The zero-masked form with every lane set is the plain instruction;
+        // GCC 12 warns about the undefined register the plain intrinsic starts from.
+        return reinterpret_cast<FloatLanes<Path>>(_mm512_maskz_min_ps(0xFFFF, reinterpret_cast<__m512>(v), reinterpret_cast<__m512>(bound)));
+#endif
+    } else if constexpr (Path::kWidth == 8) {
 #if defined(__AVX__)
         return reinterpret_cast<FloatLanes<Path>>(_mm256_min_ps(reinterpret_cast<__m256>(v), reinterpret_cast<__m256>(bound)));
 #endif
@@ -120,7 +142,11 @@ inline FloatLanes<Path> LowerOr(FloatLanes<Path> v, FloatLanes<Path> bound) {
 
 template <class Path>
 inline FloatLanes<Path> HigherOr(FloatLanes<Path> v, FloatLanes<Path> bound) {
-    if constexpr (Path::kWidth == 8) {
+    if constexpr (Path::kWidth == 16) {
+#if defined(__AVX512F__)
+        return reinterpret_cast<FloatLanes<Path>>(_mm512_maskz_max_ps(0xFFFF, reinterpret_cast<__m512>(v), reinterpret_cast<__m512>(bound)));
+#endif
+    } else if constexpr (Path::kWidth == 8) {
 #if defined(__AVX__)
         return reinterpret_cast<FloatLanes<Path>>(_mm256_max_ps(reinterpret_cast<__m256>(v), reinterpret_cast<__m256>(bound)));
 #endif
@@ -248,6 +274,12 @@ inline UintLanes<Path> LoadWordsByLane(const std::uint8_t* base, const Addresses
 // The 32-bit word at `base` + offset in every lane.
 template <class Path, bool Narrow>
 inline UintLanes<Path> LoadWords(const std::uint8_t* base, const Addresses<Path, Narrow>& a) {
+#if defined(__AVX512F__)
+    if constexpr (Narrow && Path::kWidth == 16) {
+        return reinterpret_cast<UintLanes<Path>>(_mm512_mask_i32gather_epi32(
+            _mm512_setzero_si512(), 0xFFFF, reinterpret_cast<__m512i>(a.offset), reinterpret_cast<const int*>(base), 1));
+    }
+#endif
 #if defined(__AVX2__)
     if constexpr (Narrow && Path::kWidth == 8) {
         return reinterpret_cast<UintLanes<Path>>(_mm256_i32gather_epi32(
@@ -265,13 +297,22 @@ inline FloatLanes<Path> LoadFloats(const std::uint8_t* base, const Addresses<Pat
 // Byte k of each lane's word as k / 255 in single precision.
 template <class Path>
 inline FloatLanes<Path> ByteValue(UintLanes<Path> words, int shift) {
+    // k / 255 is k * 0x010101 / (2^24 - 1): one byte shuffle copies the byte
+    // into the three low bytes of its lane and clears the top one (its
+    // indices count bytes within each 16-byte quarter or half).
+    [[maybe_unused]] const unsigned b = static_cast<unsigned>(shift / 8);
+    [[maybe_unused]] auto lane = [b](unsigned word) { return static_cast<int>(0x80000000u | (word + b) * 0x010101u); };
+#if defined(__AVX512BW__)
+    if constexpr (Path::kWidth == 16) {
+        IntLanes<Path> pick;
+        for (int i = 0; i < 16; ++i) pick[i] = lane(static_cast<unsigned>(i % 4 * 4));
+        const IntLanes<Path> k3 = reinterpret_cast<IntLanes<Path>>(
+            _mm512_shuffle_epi8(reinterpret_cast<__m512i>(words), reinterpret_cast<__m512i>(pick)));
+        return Over2To24Minus1<Path>(k3);
+    }
+#endif
 #if defined(__AVX2__)
     if constexpr (Path::kWidth == 8) {
-        // k / 255 is k * 0x010101 / (2^24 - 1): one byte shuffle copies the
-        // byte into the three low bytes of its lane and clears the top one
-        // (its indices count bytes within each 16-byte half).
-        const unsigned b = static_cast<unsigned>(shift / 8);
-        auto lane = [b](unsigned word) { return static_cast<int>(0x80000000u | (word + b) * 0x010101u); };
         const __m256i pick = _mm256_setr_epi32(lane(0), lane(4), lane(8), lane(12), lane(0), lane(4), lane(8), lane(12));
         const IntLanes<Path> k3 =
             reinterpret_cast<IntLanes<Path>>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(words), pick));
@@ -641,6 +682,7 @@ inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Pat
 }
 
 // Eight rows of eight floats, transposed: out[j] holds element j of every row.
+template <class Path>
 inline void Transpose8x8(const __m256 (&in)[8], __m256 (&out)[8]) {
     __m256 t[8];
     #pragma GCC unroll 8
@@ -681,7 +723,7 @@ inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Pa
             #pragma GCC unroll 8
             for (int i = 0; i < 8; ++i) pairs[i] = _mm256_loadu_ps(reinterpret_cast<const float*>(row + columnBytes[i]));
             __m256 e[8];
-            Transpose8x8(pairs, e);
+            Transpose8x8<Path>(pairs, e);
             corner[2 * r] = {reinterpret_cast<FloatLanes<Path>>(e[2]), reinterpret_cast<FloatLanes<Path>>(e[1]),
                              reinterpret_cast<FloatLanes<Path>>(e[0]), reinterpret_cast<FloatLanes<Path>>(e[3])};
             corner[2 * r + 1] = {reinterpret_cast<FloatLanes<Path>>(e[6]), reinterpret_cast<FloatLanes<Path>>(e[5]),
@@ -822,7 +864,7 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
 inline constexpr int kChunkPixels = 64;  // pixels of a row per chunk
 inline constexpr int kRowSlots = 6;      // converted rows per chunk
 inline constexpr int kSlotColumns = 128;  // columns of a converted row
-static_assert(kSlotColumns % 8 == 0, "rows are converted a whole step at a time");
+static_assert(kSlotColumns % 16 == 0, "rows are converted a whole step at a time");
 
 // Input rows firstRow to firstRow + rows - 1, each over the columns
 // firstColumn to firstColumn + columns - 1, in straight red, green and blue.
