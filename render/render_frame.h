@@ -1,6 +1,7 @@
-// Renders one frame for PF_Cmd_RENDER in the given pixel format: checks the
-// buffers, copies the frame unchanged at an effect amount of 0, and otherwise
-// runs the kernel on a snapshot of the parameters.
+// The After Effects and Premiere Pro render driver: one frame for
+// PF_Cmd_RENDER in the given pixel format. It checks the host's records, takes
+// a snapshot of the sliders and the frame's time from in_data, and hands them
+// to the render core's entry (render_image.h) with the host's abort callback.
 #pragma once
 
 #include "plugin/host_api.h"
@@ -13,8 +14,7 @@
 // PF_Err_INVALID_CALLBACK for a missing abort callback.
 PF_Err CheckRenderRecords(const PF_InData* in_data, PF_ParamDef* const params[], const PF_LayerDef* output);
 
-// Refuses what CheckRenderRecords refuses, then missing pixels or input and
-// output of different sizes (PF_Err_BAD_CALLBACK_PARAM).
+// Refuses what CheckRenderRecords refuses, then what RenderImage refuses.
 template <PixelFormatKind Kind>
 PF_Err RenderFrame(PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output);
 

@@ -19,7 +19,23 @@ const char* const kUsageText =
     "  params                               list the parameters and the presets\n"
     "  about                                print the effect's about text\n"
     "\n"
-    "'vornel render --help' describes the render options.\n";
+    "'vornel render --help' describes the render options; 'vornel --version'\n"
+    "prints the version.\n";
+
+const char* const kParamsUsageText =
+    "usage: vornel params\n"
+    "\n"
+    "Lists the effect's 40 parameters (identifier, label, range, default), the 8\n"
+    "presets with the slider values each sets, and the frei0r filter's parameters.\n"
+    "'vornel render --set NAME=VALUE' takes a slider's identifier; '--preset' a\n"
+    "preset's number, its name, or the start of its name or of one of its words.\n";
+
+const char* const kAboutUsageText =
+    "usage: vornel about\n"
+    "\n"
+    "Prints the effect's about text, as the host shows it.\n";
+
+const char* const kVersionText = "vornel " VORNEL_VERSION "\n";
 
 const char* const kRenderUsageText =
     "usage: vornel render [INPUT] -o OUTPUT [options]\n"
@@ -49,7 +65,7 @@ const char* const kRenderUsageText =
     "  --size WxH              size of the test card (default 1920x1080)\n"
     "  --frames N              render at most N frames (the test card: N frames, default 1)\n"
     "  --jobs N                frames rendered at once (default: the number of cores)\n"
-    "  -q, --quiet             no progress on standard error\n"
+    "  -q, --quiet             no progress lines and no closing summary on standard error\n"
     "  -h, --help              this text\n";
 
 namespace {
@@ -143,20 +159,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, int defaultJo
         return line;
     }
     const std::string& command = args[0];
-    const auto noArguments = [&](Command c) {
+    if (command == "--version" || command == "-V") {
+        if (args.size() > 1) throw UsageError("'" + command + "' takes no arguments");
+        line.command = Command::Version;
+        return line;
+    }
+    const auto noArguments = [&](Command c, Command help) {
         if (args.size() > 1 && args[1] != "-h" && args[1] != "--help") {
             throw UsageError("'" + command + "' takes no arguments");
         }
-        return args.size() > 1 ? Command::Help : c;
+        if (args.size() > 2) throw UsageError("'" + command + " " + args[1] + "' takes no arguments");
+        return args.size() > 1 ? help : c;
     };
     if (command == "render") {
         bool help = false;
         line.render = ParseRender(args, 1, defaultJobs, help);
         line.command = help ? Command::RenderHelp : Command::Render;
     } else if (command == "params") {
-        line.command = noArguments(Command::Params);
+        line.command = noArguments(Command::Params, Command::ParamsHelp);
     } else if (command == "about") {
-        line.command = noArguments(Command::About);
+        line.command = noArguments(Command::About, Command::AboutHelp);
     } else {
         throw UsageError("unknown command '" + command + "'; 'vornel --help' lists them");
     }

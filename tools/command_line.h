@@ -11,7 +11,7 @@
 
 namespace vornel {
 
-enum class Command { Help, Render, RenderHelp, Params, About };
+enum class Command { Help, Version, Render, RenderHelp, Params, ParamsHelp, About, AboutHelp };
 
 struct RenderOptions {
     std::optional<std::string> input;  // none: the test card; "-": standard input
@@ -39,5 +39,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, int defaultJo
 
 extern const char* const kUsageText;
 extern const char* const kRenderUsageText;
+extern const char* const kParamsUsageText;
+extern const char* const kAboutUsageText;
+
+// "vornel 0.1": the program and the project's version.
+extern const char* const kVersionText;
 
 }  // namespace vornel

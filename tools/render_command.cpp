@@ -12,6 +12,7 @@
 #include "tools/tool_error.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -270,10 +271,21 @@ void RunRender(const RenderOptions& options) {
     schedule.timing = timing.get();
     schedule.maxFrames = options.frames;
     const bool clip = !count || *count > 1;
-    Progress progress(clip && !options.quiet && StderrIsTerminal(), count);
-    RenderFrames(*source, *sink, settings, schedule, progress);
-    source->Finish();
-    sink->Finish();
+    const ProgressStyle style = !clip || options.quiet ? ProgressStyle::Off
+                                : StderrIsTerminal()      ? ProgressStyle::Redrawn
+                                                          : ProgressStyle::Lines;
+    std::string summary;
+    {
+        Progress progress(style, count);
+        RenderFrames(*source, *sink, settings, schedule, progress);
+        source->Finish();
+        sink->Finish();
+        summary = progress.Summary();
+    }
+    if (!options.quiet) {
+        const std::string written = options.output == "-" ? "standard output" : "'" + options.output + "'";
+        std::fprintf(stderr, "vornel: wrote %s: %s\n", written.c_str(), summary.c_str());
+    }
 }
 
 }  // namespace vornel

@@ -1,5 +1,6 @@
 #include "tools/value_parsing.h"
 
+#include "render/frame_rate.h"
 #include "tools/tool_error.h"
 
 #include <charconv>
@@ -92,10 +93,9 @@ FrameRate ParseFrameRate(std::string_view text, const std::string& what) {
         for (std::size_t i = 0; i < fraction.size(); ++i) denominator *= 10;
         const std::int64_t numerator = whole * denominator + ParseInteger(fraction, 0, denominator, what);
         if (numerator == 0) Malformed(what, text, expected);
-        // 23.976, 29.97, 59.94 ... are how people write the NTSC rates N*1000/1001.
         const double value = static_cast<double>(numerator) / static_cast<double>(denominator);
-        for (const std::uint32_t n : {24u, 30u, 48u, 60u, 120u}) {
-            if (fraction.size() >= 2 && std::fabs(value - n * 1000.0 / 1001.0) < 0.005) return {n * 1000, 1001};
+        if (const auto ntsc = NtscRateNear(value)) {
+            return {static_cast<std::uint32_t>(ntsc->numerator), static_cast<std::uint32_t>(ntsc->denominator)};
         }
         const std::int64_t divisor = std::gcd(numerator, denominator);
         if (numerator / divisor > INT32_MAX) Malformed(what, text, expected);

@@ -1,5 +1,6 @@
 #include "render_fixture.h"
 
+#include "render/render_image.h"
 #include "render/render_params_snapshot.h"
 
 #include <gtest/gtest.h>
@@ -219,4 +220,41 @@ TEST(RenderFrame, StaysInsideItsBuffersWhateverTheParameters) {
             }
         }
     }
+}
+
+// The core's entry as the adapters without After Effects records call it.
+TEST(RenderImage, RendersWhatTheDriverRendersAndStopsAtTheHooksFirstAnswer) {
+    RenderSetup setup;
+    host::FrameBuffer input(PixelFormatKind::BGRA8, 9, 5);
+    input.FillPattern(3);
+    host::FrameBuffer throughDriver(PixelFormatKind::BGRA8, 9, 5);
+    setup.session.in_data().current_time = 7;
+    setup.session.in_data().time_step = 1;
+    setup.session.in_data().time_scale = 24;
+    ASSERT_EQ(setup.Render(PixelFormatKind::BGRA8, input, throughDriver), PF_Err_NONE);
+
+    host::FrameBuffer direct(PixelFormatKind::BGRA8, 9, 5);
+    const RenderParams defaults;
+    EXPECT_EQ(RenderImage(PixelFormatKind::BGRA8, defaults, {7.0 / 24.0, 7}, input.layer(), direct.layer(), {}),
+              PF_Err_NONE);
+    EXPECT_EQ(direct.PixelBytes(), throughDriver.PixelBytes());
+
+    struct Polls {
+        int count = 0;
+    } polls;
+    const AbortHook stopAtThirdRow{[](void* context) -> PF_Err {
+                                       return ++static_cast<Polls*>(context)->count == 3 ? kAbortCode : 0;
+                                   },
+                                   &polls};
+    for (const float amount : {100.0f, 0.0f}) {
+        polls.count = 0;
+        RenderParams params;
+        params.amount = amount;
+        EXPECT_EQ(RenderImage(PixelFormatKind::BGRA8, params, {}, input.layer(), direct.layer(), stopAtThirdRow),
+                  kAbortCode)
+            << amount;
+        EXPECT_EQ(polls.count, 3) << amount;
+    }
+    EXPECT_EQ(RenderImage(static_cast<PixelFormatKind>(7), defaults, {}, input.layer(), direct.layer(), {}),
+              PF_Err_BAD_CALLBACK_PARAM);
 }

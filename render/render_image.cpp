@@ -1,0 +1,68 @@
+#include "render/render_image.h"
+
+#include "render/pixel_format_info.h"
+#include "render/render_kernel.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// At an effect amount of 0 the frame passes through byte for byte: whole row
+// spans, no conversion and no clamping, and nothing beyond each row's pixels.
+PF_Err CopyFrame(const PF_LayerDef& input, const PF_LayerDef& output, int bytesPerPixel,
+                 const AbortCheck& abortCheck) {
+    const auto* src = static_cast<const std::uint8_t*>(input.data);
+    auto* dst = static_cast<std::uint8_t*>(output.data);
+    const std::size_t rowSpan =
+        output.width > 0 ? static_cast<std::size_t>(output.width) * static_cast<std::size_t>(bytesPerPixel) : 0;
+    for (A_long y = 0; y < output.height; ++y) {
+        if (const PF_Err err = abortCheck()) return err;
+        std::memcpy(dst + static_cast<std::int64_t>(y) * output.rowbytes,
+                    src + static_cast<std::int64_t>(y) * input.rowbytes, rowSpan);
+    }
+    return PF_Err_NONE;
+}
+
+template <PixelFormatKind Kind>
+void RenderKernelOfKind(const RenderParams& params, FrameTime time, const PF_LayerDef& input,
+                        const PF_LayerDef& output, const AbortCheck& abortCheck) {
+    RenderKernel<Kind>(output.width, output.height, time.seconds, time.index, params, input, output, abortCheck);
+}
+
+bool KnownKind(PixelFormatKind kind) {
+    for (const PixelFormatInfo& format : kPixelFormats) {
+        if (format.kind == kind) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+PF_Err RenderImage(PixelFormatKind kind, const RenderParams& params, FrameTime time, const PF_LayerDef& input,
+                   const PF_LayerDef& output, AbortHook abort) {
+    if (!KnownKind(kind) || input.data == nullptr || output.data == nullptr || input.width != output.width ||
+        input.height != output.height) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    PF_Err result = PF_Err_NONE;
+    const AbortCheck abortCheck(result, abort);
+    // Compared as a float, so -0 and amounts too small for a float copy too.
+    if (params.amount == 0.0f) return CopyFrame(input, output, FormatInfo(kind).bytesPerPixel, abortCheck);
+
+    switch (kind) {
+        case PixelFormatKind::ARGB8:
+            RenderKernelOfKind<PixelFormatKind::ARGB8>(params, time, input, output, abortCheck);
+            break;
+        case PixelFormatKind::ARGB16:
+            RenderKernelOfKind<PixelFormatKind::ARGB16>(params, time, input, output, abortCheck);
+            break;
+        case PixelFormatKind::BGRA8:
+            RenderKernelOfKind<PixelFormatKind::BGRA8>(params, time, input, output, abortCheck);
+            break;
+        case PixelFormatKind::BGRA32F:
+            RenderKernelOfKind<PixelFormatKind::BGRA32F>(params, time, input, output, abortCheck);
+            break;
+    }
+    return result;
+}
