@@ -130,9 +130,10 @@ void FrameCases(benchmark::internal::Benchmark* b) {
     const auto partly = static_cast<std::int64_t>(Content::PartlyTransparent);
     const auto sse2 = static_cast<std::int64_t>(KernelPath::SSE2);
     const auto avx2 = static_cast<std::int64_t>(KernelPath::AVX2);
+    const auto avx512 = static_cast<std::int64_t>(KernelPath::AVX512);
     b->ArgNames({"w", "h", "preset", "transparent", "path"});
-    for (std::int64_t path : {kReferencePath, sse2, avx2}) b->Args({1920, 1080, 0, opaque, path});
-    for (std::int64_t path : {sse2, avx2}) {
+    for (std::int64_t path : {kReferencePath, sse2, avx2, avx512}) b->Args({1920, 1080, 0, opaque, path});
+    for (std::int64_t path : {sse2, avx2, avx512}) {
         for (std::int64_t preset = 1; preset <= 8; ++preset) b->Args({1920, 1080, preset, opaque, path});
         b->Args({1920, 1080, 0, partly, path});
         b->Args({3840, 2160, 0, opaque, path});

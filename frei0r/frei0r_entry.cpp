@@ -1,7 +1,7 @@
 // The frei0r entry points of vornel.so. Each one stops every exception at
 // the boundary: a frei0r host is C and has no way to receive one.
-#include "plugin/frei0r/filter_instance.h"
-#include "plugin/frei0r/filter_params.h"
+#include "frei0r/filter_instance.h"
+#include "frei0r/filter_params.h"
 
 extern "C" {
 #include <frei0r.h>

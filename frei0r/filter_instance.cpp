@@ -1,10 +1,10 @@
-#include "plugin/frei0r/filter_instance.h"
+#include "frei0r/filter_instance.h"
 
-#include "plugin/frei0r/frame_clock.h"
+#include "frei0r/frame_clock.h"
 #include "plugin/param_lookup.h"
 #include "plugin/preset_table.h"
 #include "render/pixel_format_info.h"
-#include "render/render_frame.h"
+#include "render/render_image.h"
 #include "render/straight_alpha8.h"
 
 #include <cmath>
@@ -37,6 +37,16 @@ std::optional<double> PresetValue(int preset, ParamIndex index) {
         if (row.index == index) return row.values[static_cast<std::size_t>(preset - 1)];
     }
     return std::nullopt;
+}
+
+// The snapshot the render core takes: each slider's value rounded to the
+// nearest 32-bit float, as the After Effects driver rounds its records.
+RenderParams RenderParamsOf(const FrameSettings& settings) {
+    RenderParams params;
+    for (std::size_t k = 0; k < kSliderCount; ++k) {
+        params.*kParamTable[kSliderIndices[k]].field = static_cast<float>(settings.sliders[k]);
+    }
+    return params;
 }
 
 }  // namespace
@@ -160,36 +170,18 @@ void FilterInstance::Render(double hostTime, const std::uint32_t* input, std::ui
         d[kStored[3]] = s[3];
     }
 
-    // The records the render driver reads: the input layer and the 28 sliders.
-    std::vector<PF_ParamDef> records(PARAM_COUNT);
-    std::array<PF_ParamDef*, PARAM_COUNT> list{};
-    for (std::size_t i = 0; i < list.size(); ++i) list[i] = &records[i];
-    for (std::size_t k = 0; k < kSliderCount; ++k) {
-        PF_ParamDef& record = records[static_cast<std::size_t>(kSliderIndices[k])];
-        record.param_type = PF_Param_FLOAT_SLIDER;
-        record.u.fs_d.value = settings.sliders[k];
-    }
     const auto rowBytes = static_cast<A_long>(width_ * 4);
-    PF_LayerDef& layer = records[INPUT].u.ld;
-    layer.data = stored.data();
-    layer.rowbytes = rowBytes;
-    layer.width = static_cast<A_long>(width_);
-    layer.height = static_cast<A_long>(height_);
-    PF_LayerDef target{};
+    PF_LayerDef source{};
+    source.data = stored.data();
+    source.rowbytes = rowBytes;
+    source.width = static_cast<A_long>(width_);
+    source.height = static_cast<A_long>(height_);
+    PF_LayerDef target = source;
     target.data = out;  // the kernel writes stored pixels here, converted in place below
-    target.rowbytes = rowBytes;
-    target.width = layer.width;
-    target.height = layer.height;
 
-    const EffectClock clock = ClockForFrame(hostTime, settings.timeScale, settings.frameRate);
-    PF_InData in_data{};
-    in_data.current_time = clock.current;
-    in_data.time_step = clock.step;
-    in_data.time_scale = clock.scale;
-    // A frei0r host cannot interrupt a frame.
-    in_data.inter.abort = [](auto...) -> PF_Err { return PF_Err_NONE; };
-
-    const PF_Err err = RenderFrame<PixelFormatKind::ARGB8>(&in_data, list.data(), &target);
+    const FrameTime time = FrameTimeForHost(hostTime, settings.timeScale, settings.frameRate);
+    // A frei0r host cannot interrupt a frame: the hook has no poll.
+    const PF_Err err = RenderImage(PixelFormatKind::ARGB8, RenderParamsOf(settings), time, source, target, AbortHook{});
     if (err != PF_Err_NONE) {
         std::fprintf(stderr, "vornel: the effect failed on a %ux%u frame (error %d); passing it through\n", width_,
                      height_, static_cast<int>(err));

@@ -8,7 +8,7 @@
 // of them before it renders.
 #pragma once
 
-#include "plugin/frei0r/filter_params.h"
+#include "frei0r/filter_params.h"
 #include "plugin/preset_table.h"
 
 #include <array>
