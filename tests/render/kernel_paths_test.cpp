@@ -1,5 +1,5 @@
 // Every kernel path this processor can run renders the same bytes as the
-// plain channel-by-channel rendering: widths that are no multiple of the step,
+// plain path (render/plain_kernel.h): widths that are no multiple of the step,
 // padded and upward rows, transparent pixels, random looks, and in BGRA32F
 // values no camera produces. The kernel must also leave every byte beside the
 // output pixels alone, and read no byte outside the input's pixels.
@@ -8,7 +8,6 @@
 // skipped, with the reason, so a run without AVX-512 cannot pass as if it had
 // tested it.
 #include "guarded_frame.h"
-#include "reference_kernel.h"
 #include "render_fixture.h"
 #include "render_on_path.h"
 
@@ -46,7 +45,7 @@ protected:
                                          const std::string& what) {
         const KernelPath path = GetParam();
         host::FrameBuffer expected(input.kind(), shape);
-        reference::Render(input, expected, params, timeSeconds, frameIndex);
+        RenderPlain(input, expected, params, timeSeconds, frameIndex);
         host::FrameBuffer output(input.kind(), shape);
         RenderOnPath(path, input, output, params, timeSeconds, frameIndex);
         EXPECT_EQ(output.PixelBytes(), expected.PixelBytes())
@@ -323,7 +322,7 @@ TEST_P(KernelPathTest, FramesAgainstAGuardPageAreReadAndWrittenInsideTheirPixels
             source.FillPattern(static_cast<std::uint32_t>(width));
             for (std::size_t l = 0; l < std::size(looks); ++l) {
                 host::FrameBuffer expected(kind, width, kHeight);
-                reference::Render(source, expected, looks[l], 1.5, 36);
+                RenderPlain(source, expected, looks[l], 1.5, 36);
                 const std::vector<std::uint8_t> expectedBytes = expected.PixelBytes();
                 for (std::int64_t padding : {std::int64_t{0}, std::int64_t{3}}) {
                     for (std::int64_t sign : {1, -1}) {

@@ -9,7 +9,6 @@
 //   vornel_kernel_paths           compare every supported path, report the choice
 //   vornel_kernel_paths --path    print the chosen path only
 #include "tests/render/guarded_frame.h"
-#include "tests/render/reference_kernel.h"
 #include "tests/render/render_on_path.h"
 
 #include "tests/hosts/frame_buffer.h"
@@ -53,7 +52,7 @@ int main(int argc, char** argv) {
                     host::FrameBuffer input(format.kind, shape);
                     input.FillPattern(7);
                     host::FrameBuffer expected(format.kind, shape);
-                    reference::Render(input, expected, look, 3.25, 78);
+                    RenderPlain(input, expected, look, 3.25, 78);
                     host::FrameBuffer output(format.kind, shape);
                     RenderOnPath(path, input, output, look, 3.25, 78);
                     ++compared;
@@ -72,7 +71,7 @@ int main(int argc, char** argv) {
                 host::FrameBuffer source(format.kind, width, 3);
                 source.FillPattern(static_cast<std::uint32_t>(width));
                 host::FrameBuffer expected(format.kind, width, 3);
-                reference::Render(source, expected, strong, 3.25, 78);
+                RenderPlain(source, expected, strong, 3.25, 78);
                 for (std::int64_t rowbytes : {std::int64_t{1}, std::int64_t{-1}}) {
                     for (std::int64_t padding : {0, 3}) {
                         for (guarded::Against against : {guarded::Against::End, guarded::Against::Start}) {

@@ -1,5 +1,8 @@
-#include "reference_kernel.h"
+// The render command, through the host's records and the driver, gives the
+// plain path's bytes: the driver hands the kernel the slider values, time and
+// frames the plain path is given here.
 #include "render_fixture.h"
+#include "render_on_path.h"
 
 #include "render/frame_time.h"
 #include "render/render_params_snapshot.h"
@@ -27,7 +30,7 @@ const Look kLooks[] = {
 
 }  // namespace
 
-TEST(ReferenceKernel, KernelGivesTheSameBytesAsThePlainRendering) {
+TEST(PlainPath, TheRenderCommandGivesThePlainPathsBytes) {
     for (PixelFormatKind kind : kAllKinds) {
         for (const Look& look : kLooks) {
             RenderSetup setup;
@@ -39,8 +42,8 @@ TEST(ReferenceKernel, KernelGivesTheSameBytesAsThePlainRendering) {
             ASSERT_EQ(setup.Render(kind, input, output), PF_Err_NONE);
 
             host::FrameBuffer expected(kind, 47, 29);
-            reference::Render(input, expected, ReadRenderParams(setup.params.list()),
-                              ComputeTimeSeconds(61, 24), ComputeFrameIndex(61, 2));
+            RenderPlain(input, expected, ReadRenderParams(setup.params.list()), ComputeTimeSeconds(61, 24),
+                        ComputeFrameIndex(61, 2));
             EXPECT_EQ(output.PixelBytes(), expected.PixelBytes()) << KindName(kind) << ", " << look.name;
         }
     }
