@@ -5,6 +5,11 @@
 #include "host_test_fixture.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <filesystem>
 #include <string>
@@ -87,19 +92,247 @@ TEST_F(RealHostTest, FfmpegRendersTheFramesVornelRenders) {
     }
 }
 
-TEST_F(RealHostTest, MeltRendersTheFramesVornelRendersWithNamedParameters) {
+// Kdenlive's effect description, read as Kdenlive reads it: each
+// parameter's name, type, default (the value the project stores) and the
+// panel's scaling (shown = stored * factor + offset).
+struct KdenliveParameter {
+    std::string name;
+    std::string type;
+    std::string dephault;
+    double minimum = 0;
+    double maximum = 0;
+    double factor = 1;
+    double offset = 0;
+    std::string label;
+    std::string listDisplay;
+};
+
+std::vector<KdenliveParameter> ReadKdenliveEffect(const std::string& path) {
+    std::vector<KdenliveParameter> parameters;
+    xmlDocPtr document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+    EXPECT_NE(document, nullptr) << path;
+    if (document == nullptr) return parameters;
+    const auto attribute = [](xmlNodePtr node, const char* name) {
+        xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+        std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+        xmlFree(value);
+        return text;
+    };
+    const auto content = [](xmlNodePtr node) {
+        xmlChar* value = xmlNodeGetContent(node);
+        std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+        xmlFree(value);
+        return text;
+    };
+    const auto number = [](const std::string& text, double otherwise) {
+        return text.empty() ? otherwise : std::stod(text);
+    };
+    for (xmlNodePtr node = xmlDocGetRootElement(document)->children; node != nullptr; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE || xmlStrcmp(node->name, BAD_CAST "parameter") != 0) continue;
+        KdenliveParameter parameter;
+        parameter.name = attribute(node, "name");
+        parameter.type = attribute(node, "type");
+        parameter.dephault = attribute(node, "default");
+        parameter.minimum = number(attribute(node, "min"), 0);
+        parameter.maximum = number(attribute(node, "max"), 0);
+        parameter.factor = number(attribute(node, "factor"), 1);
+        parameter.offset = number(attribute(node, "offset"), 0);
+        for (xmlNodePtr child = node->children; child != nullptr; child = child->next) {
+            if (xmlStrcmp(child->name, BAD_CAST "name") == 0) parameter.label = content(child);
+            if (xmlStrcmp(child->name, BAD_CAST "paramlistdisplay") == 0) parameter.listDisplay = content(child);
+        }
+        parameters.push_back(parameter);
+    }
+    xmlFreeDoc(document);
+    return parameters;
+}
+
+TEST_F(RealHostTest, KdenlivesPanelShowsTheEffectsLabelsRangesDefaultsAndPresets) {
+    const auto parameters = ReadKdenliveEffect(VORNEL_KDENLIVE_EFFECT);
+    ASSERT_EQ(parameters.size(), 31u);
+    EXPECT_EQ(parameters[0].name, "preset");
+    EXPECT_EQ(parameters[0].type, "list");
+    EXPECT_EQ(parameters[0].listDisplay,
+              "VHS clasico,VHS limpio,Televisor CRT,Cinta danada,Verde analogico,Magenta,Blanco y negro,Cine calido");
+    // Typed by hand from the After Effects panel: label, range and default as shown.
+    struct Shown {
+        std::size_t position;
+        const char* name;
+        const char* label;
+        double minimum;
+        double maximum;
+        double dephault;
+    };
+    const Shown shown[] = {
+        {3, "amount", "Cantidad del efecto", 0, 100, 100},  {4, "color_bleed", "Sangrado de color", 0, 200, 65},
+        {8, "temperature", "Temperatura", -100, 100, 4},     {15, "seed", "Semilla aleatoria", 0, 10000, 42},
+        {24, "line_count", "Numero de lineas", 100, 1080, 480}, {28, "exposure_ev", "Exposicion EV", -4, 4, 0},
+    };
+    for (const Shown& c : shown) {
+        const KdenliveParameter& p = parameters[c.position];
+        EXPECT_EQ(p.name, c.name);
+        EXPECT_EQ(p.label, c.label);
+        EXPECT_EQ(p.minimum, c.minimum) << c.name;
+        EXPECT_EQ(p.maximum, c.maximum) << c.name;
+        EXPECT_NEAR(std::stod(p.dephault) * p.factor + p.offset, c.dephault, 1e-9) << c.name;
+        EXPECT_EQ(0 * p.factor + p.offset, c.minimum) << "stored 0 is the minimum: " << c.name;
+        EXPECT_EQ(1 * p.factor + p.offset, c.maximum) << "stored 1 is the maximum: " << c.name;
+    }
+}
+
+// One look as each host is told it, and as `vornel render` renders it.
+struct HostCase {
+    const char* what;
+    std::string preset;                                  // empty: the host's default
+    std::vector<std::pair<std::string, double>> sliders;  // by name, from 0 to 1
+    std::vector<std::string> settings;                   // vornel render --preset, --set
+};
+
+class EveryHostTest : public RealHostTest {
+public:
+    std::vector<std::string> names_;     // frei0r parameter names in order
+    std::vector<std::string> defaults_;  // their reported defaults as text
+    std::vector<KdenliveParameter> kdenlive_;
+
+    void SetUp() override {
+        RealHostTest::SetUp();
+        kdenlive_ = ReadKdenliveEffect(VORNEL_KDENLIVE_EFFECT);
+        for (const KdenliveParameter& p : kdenlive_) {
+            names_.push_back(p.name);
+            defaults_.push_back(p.dephault);
+        }
+        ASSERT_EQ(names_.size(), 31u);
+    }
+
+    static std::string Text(double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", value);
+        return text;
+    }
+
+    // ffmpeg: by position, the sliders before the last one given at their defaults.
+    Bytes InFfmpeg(const HostCase& c) {
+        std::vector<std::string> values{c.preset.empty() ? "1" : c.preset, "25", "1000"};
+        std::size_t last = 2;
+        for (const auto& [name, value] : c.sliders) {
+            last = std::max(last, static_cast<std::size_t>(std::find(names_.begin(), names_.end(), name) - names_.begin()));
+        }
+        for (std::size_t i = 3; i <= last; ++i) values.push_back(defaults_[i]);
+        for (const auto& [name, value] : c.sliders) {
+            values[static_cast<std::size_t>(std::find(names_.begin(), names_.end(), name) - names_.begin())] = Text(value);
+        }
+        std::string params;
+        for (const std::string& v : values) params += (params.empty() ? "" : "|") + v;
+        const auto result = FilterWithFfmpeg("clip.mov", params);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return result.out;
+    }
+
+    // melt: by name, two frames at once through one instance.
+    Bytes InMelt(const HostCase& c) {
+        std::vector<std::string> args{"clip.mov", "-filter", "frei0r.vornel", "frame_rate=25"};
+        if (!c.preset.empty()) args.push_back("preset=" + c.preset);
+        for (const auto& [name, value] : c.sliders) args.push_back(name + "=" + Text(value));
+        args.insert(args.end(), {"-consumer", "avformat:melt.rgba", "f=rawvideo", "pix_fmt=rgba", "real_time=-2"});
+        const auto result = Melt(args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return ReadFile("melt.rgba");
+    }
+
+    // GStreamer: the element sets every property when it starts.
+    Bytes InGstreamer(const HostCase& c) {
+        WriteFile("clip.rgba", DecodeToRgba("clip.mov"));
+        std::vector<std::string> pipeline{"filesrc", "location=clip.rgba", "!", "rawvideoparse",
+                                          "width=" + std::to_string(kWidth), "height=" + std::to_string(kHeight),
+                                          "format=rgba", "framerate=25/1", "!", "frei0r-filter-vornel",
+                                          "frame-rate=25"};
+        if (!c.preset.empty()) pipeline.push_back("preset=" + c.preset);
+        for (const auto& [name, value] : c.sliders) {
+            std::string property = name;
+            std::replace(property.begin(), property.end(), '_', '-');
+            pipeline.push_back(property + "=" + Text(value));
+        }
+        pipeline.insert(pipeline.end(), {"!", "filesink", "location=gst.rgba"});
+        const auto result = GstLaunch(pipeline);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return ReadFile("gst.rgba");
+    }
+
+    // Kdenlive: a project as Kdenlive saves it, every parameter of the panel
+    // written, the untouched ones at the description's defaults; melt renders it.
+    Bytes InKdenlive(const HostCase& c) {
+        std::string filter;
+        for (const KdenliveParameter& p : kdenlive_) {
+            std::string value = p.dephault;
+            if (p.name == "preset" && !c.preset.empty()) value = c.preset;
+            if (p.name == "frame_rate") value = "25";
+            for (const auto& [name, moved] : c.sliders) {
+                if (name == p.name) value = Text(moved);
+            }
+            filter += "    <property name=\"" + p.name + "\">" + value + "</property>\n";
+        }
+        const std::string last = std::to_string(kFrames - 1);
+        const std::string project =
+            "<?xml version='1.0' encoding='utf-8'?>\n"
+            "<mlt LC_NUMERIC=\"C\" version=\"7.9.0\" root=\"" + dir_.string() + "\" producer=\"main_bin\">\n"
+            " <profile description=\"64x48 25fps\" width=\"64\" height=\"48\" progressive=\"1\" "
+            "sample_aspect_num=\"1\" sample_aspect_den=\"1\" display_aspect_num=\"4\" display_aspect_den=\"3\" "
+            "frame_rate_num=\"25\" frame_rate_den=\"1\" colorspace=\"709\"/>\n"
+            " <producer id=\"producer0\" in=\"0\" out=\"" + last + "\">\n"
+            "  <property name=\"resource\">clip.mov</property>\n"
+            "  <property name=\"mlt_service\">avformat</property>\n"
+            "  <property name=\"kdenlive:id\">2</property>\n"
+            " </producer>\n"
+            " <playlist id=\"main_bin\">\n"
+            "  <property name=\"kdenlive:docproperties.version\">1.04</property>\n"
+            "  <entry producer=\"producer0\" in=\"0\" out=\"" + last + "\"/>\n"
+            " </playlist>\n"
+            " <playlist id=\"playlist0\">\n"
+            "  <entry producer=\"producer0\" in=\"0\" out=\"" + last + "\">\n"
+            "   <filter id=\"filter0\">\n"
+            "    <property name=\"mlt_service\">frei0r.vornel</property>\n"
+            "    <property name=\"kdenlive_id\">frei0r.vornel</property>\n" + filter +
+            "   </filter>\n"
+            "  </entry>\n"
+            " </playlist>\n"
+            " <tractor id=\"tractor0\" in=\"0\" out=\"" + last + "\">\n"
+            "  <track producer=\"playlist0\"/>\n"
+            " </tractor>\n"
+            "</mlt>\n";
+        WriteFile("project.kdenlive", Bytes(project.begin(), project.end()));
+        const auto result = Melt({"project.kdenlive", "-consumer", "avformat:kdenlive.rgba", "f=rawvideo",
+                                            "pix_fmt=rgba", "real_time=0"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return ReadFile("kdenlive.rgba");
+    }
+};
+
+TEST_F(EveryHostTest, RendersTheLookVornelRendersForAPresetAndMovedSliders) {
     MakeClip("25");
-    // Two threads without dropped frames: instances work side by side.
-    const auto result = Melt({"clip.mov", "-filter", "frei0r.vornel", "preset=Televisor CRT", "frame_rate=25",
-                              "color_bleed=0.6", "seed=0.0007", "amount=0.8", "-consumer", "avformat:melt.rgba",
-                              "f=rawvideo", "pix_fmt=rgba", "real_time=-2"});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    const Bytes filtered = ReadFile("melt.rgba");
-    ASSERT_EQ(filtered.size(), static_cast<std::size_t>(kWidth * kHeight * 4 * kFrames));
-    const Bytes rendered = VornelFrames(
-        kFrames, Frames(1, 25),
-        {"--preset", "Televisor CRT", "--set", "COLOR_BLEED=120", "--set", "SEED=7", "--set", "AMOUNT=80"});
-    EXPECT_TRUE(filtered == rendered);
+    const HostCase cases[] = {
+        {"the defaults", "", {}, {}},
+        {"preset 4", "4", {}, {"--preset", "4"}},
+        {"a preset by name and two moved sliders", "Televisor CRT", {{"color_bleed", 0.75}, {"seed", 0.0007}},
+         {"--preset", "Televisor CRT", "--set", "COLOR_BLEED=150", "--set", "SEED=7"}},
+    };
+    using Host = Bytes (EveryHostTest::*)(const HostCase&);
+    const std::pair<const char*, Host> hosts[] = {
+        {"ffmpeg", &EveryHostTest::InFfmpeg},
+        {"melt", &EveryHostTest::InMelt},
+        {"GStreamer", &EveryHostTest::InGstreamer},
+        {"a Kdenlive project rendered by melt", &EveryHostTest::InKdenlive},
+    };
+    for (const HostCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes rendered = VornelFrames(kFrames, Frames(1, 25), c.settings);
+        ASSERT_EQ(rendered.size(), static_cast<std::size_t>(kWidth * kHeight * 4 * kFrames));
+        for (const auto& [host, render] : hosts) {
+            SCOPED_TRACE(host);
+            const Bytes filtered = (this->*render)(c);
+            EXPECT_EQ(filtered.size(), rendered.size());
+            EXPECT_TRUE(filtered == rendered);
+        }
+    }
 }
 
 struct BadValue {
@@ -179,6 +412,7 @@ TEST_F(RealHostTest, CmakeInstallPutsTheFilterWhereFrei0rHostsLook) {
     const auto installed = tool_test::RunProgram({VORNEL_CMAKE, "--install", VORNEL_BUILD_DIR, "--prefix", dir_.string()});
     ASSERT_EQ(installed.exitCode, 0) << installed.err;
     ASSERT_TRUE(Exists("lib/frei0r-1/vornel.so"));
+    EXPECT_TRUE(Exists("share/kdenlive/effects/frei0r_vornel.xml"));
     ASSERT_TRUE(Exists("bin/vornel"));
 
     // ffmpeg finds the installed copy as it finds the build tree's.
