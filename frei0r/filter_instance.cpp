@@ -172,7 +172,34 @@ FrameSettings FilterInstance::Settings() const {
     return settings;
 }
 
-void FilterInstance::Render(double hostTime, const std::uint32_t* input, std::uint32_t* output) const {
+FrameTime FilterInstance::TimeOfFrame(double hostTime, const FrameSettings& settings, std::int64_t arrival,
+                                      bool inOrder) {
+    if (UsableHostTime(hostTime, settings.timeScale)) {
+        return FrameTimeForHost(hostTime, settings.timeScale, settings.frameRate.rate);
+    }
+    if (!namedUnusableTime_.exchange(true)) {
+        const std::string rate = settings.frameRate.rate ? FrameRateText(settings.frameRate) : "25";
+        std::fprintf(stderr,
+                     "vornel: the host passed the time %s (time_scale %s), which is not a time a frame can have; "
+                     "%s. In ffmpeg, give the frames times before the filter: "
+                     "-vf \"setpts=N/FRAME_RATE/TB,frei0r=vornel:...\"\n",
+                     Number(hostTime).c_str(), TimeScaleText(settings.timeScale).c_str(),
+                     inOrder ? ("such frames are numbered in the order they arrive, at " + rate + " frames a second")
+                                   .c_str()
+                             : "frames arrive from several threads at once, so such frames are rendered as frame 0");
+    }
+    return inOrder ? FrameTimeOfArrival(arrival, settings.frameRate.rate) : FrameTime{};
+}
+
+void FilterInstance::Render(double hostTime, const std::uint32_t* input, std::uint32_t* output) {
+    // Whether frames come one at a time, and this one's place among them.
+    struct Rendering {
+        std::atomic<int>& count;
+        ~Rendering() { count.fetch_sub(1); }
+    } rendering{rendering_};
+    if (rendering_.fetch_add(1) > 0) overlapped_ = true;
+    const std::int64_t arrival = arrivals_.fetch_add(1);
+
     const FrameSettings settings = Settings();
     const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
     const auto* in = reinterpret_cast<const std::uint8_t*>(input);
@@ -196,7 +223,7 @@ void FilterInstance::Render(double hostTime, const std::uint32_t* input, std::ui
     PF_LayerDef target = source;
     target.data = out;  // the kernel writes stored pixels here, converted in place below
 
-    const FrameTime time = FrameTimeForHost(hostTime, settings.timeScale, settings.frameRate.rate);
+    const FrameTime time = TimeOfFrame(hostTime, settings, arrival, !overlapped_);
     // A frei0r host cannot interrupt a frame: the hook has no poll.
     const PF_Err err = RenderImage(PixelFormatKind::ARGB8, RenderParamsOf(settings), time, source, target, AbortHook{});
     if (err != PF_Err_NONE) {

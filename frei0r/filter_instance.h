@@ -17,8 +17,10 @@
 
 #include "frei0r/control_text.h"
 #include "frei0r/filter_params.h"
+#include "render/frame_time.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -48,7 +50,13 @@ public:
 
     // Renders one frame of straight RGBA: `input` and `output` hold width x
     // height pixels and may be the same buffer. Throws std::bad_alloc.
-    void Render(double hostTime, const std::uint32_t* input, std::uint32_t* output) const;
+    //
+    // A time that is not usable (not a number, or far out of range, as
+    // ffmpeg passes for clips without timestamps) is named once, and the
+    // frame is numbered by the order frames arrive in: known only while no
+    // two frames of the instance are rendered at once. Once they are (MLT's
+    // frame threads), the order is unknown and such a frame is frame 0.
+    void Render(double hostTime, const std::uint32_t* input, std::uint32_t* output);
 
     FrameSettings Settings() const;
 
@@ -59,6 +67,8 @@ private:
     void SetTimeScale(const std::string& text);
     void SetSlider(std::size_t slider, double normalised);
     double SliderUnits(std::size_t slider) const;  // the host's, else the preset's, else the default
+    // The frame's time: the host's, or from the frame's place in the order of arrival.
+    FrameTime TimeOfFrame(double hostTime, const FrameSettings& settings, std::int64_t arrival, bool inOrder);
     // A line on stderr, once for each parameter of the instance: hosts set
     // every parameter before every frame, and a message per frame buries
     // the host's own.
@@ -73,6 +83,11 @@ private:
     std::array<std::optional<double>, kSliderCount> sliders_{};  // 0..1, as the host set them
     std::array<std::string, FIRST_SLIDER_PARAM> texts_;          // the text controls as read back
     std::array<bool, kFilterParamCount> complained_{};
+
+    std::atomic<std::int64_t> arrivals_{0};  // frames handed to Render so far
+    std::atomic<int> rendering_{0};          // frames inside Render now
+    std::atomic<bool> overlapped_{false};    // two frames were ever rendered at once
+    std::atomic<bool> namedUnusableTime_{false};
 };
 
 }  // namespace vornel_frei0r

@@ -29,6 +29,15 @@ std::int64_t RoundIntoRange(double value, std::int64_t limit) {
 
 }  // namespace
 
+bool UsableHostTime(double hostTime, double timeScale) {
+    constexpr double kLimitMilliseconds = std::numeric_limits<std::int32_t>::max();
+    return std::isfinite(hostTime) && std::fabs(hostTime / timeScale * 1000.0) <= kLimitMilliseconds;
+}
+
+FrameTime FrameTimeOfArrival(std::int64_t arrival, const std::optional<RateFraction>& rate) {
+    return FrameTimeAtRate(arrival, rate.value_or(RateFraction{25, 1}));
+}
+
 FrameTime FrameTimeForHost(double hostTime, double timeScale, const std::optional<RateFraction>& rate) {
     constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
     const double seconds = std::isfinite(hostTime) ? hostTime / timeScale : 0.0;

@@ -106,7 +106,7 @@ VORNEL_EXPORT void f0r_get_param_value(f0r_instance_t instance, f0r_param_t para
 VORNEL_EXPORT void f0r_update(f0r_instance_t instance, double time, const uint32_t* inframe, uint32_t* outframe) {
     if (instance == nullptr || inframe == nullptr || outframe == nullptr) return;
     try {
-        static_cast<const FilterInstance*>(instance)->Render(time, inframe, outframe);
+        static_cast<FilterInstance*>(instance)->Render(time, inframe, outframe);
     } catch (const std::bad_alloc&) {
         ReportFailure("cannot render a frame", "out of memory");
     } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -155,6 +156,44 @@ TEST_F(FilterRenderTest, KeepsNothingFromOneFrameToTheNext) {
     filter_.update(fresh.handle, 0.4, reinterpret_cast<const std::uint32_t*>(inPlace.data()),
                    reinterpret_cast<std::uint32_t*>(inPlace.data()));
     EXPECT_TRUE(inPlace == before);
+}
+
+TEST_F(FilterRenderTest, FramesWithoutAUsableTimeAreNamedOnceAndNumberedInTheOrderTheyArrive) {
+    constexpr unsigned kWidth = 32;
+    constexpr unsigned kHeight = 16;
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* what;
+        double time;
+        const char* said;
+    } cases[] = {
+        {"ffmpeg's no time", -7.2e17, "vornel: the host passed the time -7.2e+17 (time_scale 1000)"},
+        {"not a number", kNan, "the time nan (time_scale 1000)"},
+        {"far beyond the clock", 1e16, "the time 1e+16"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Instance usable(filter_, kWidth, kHeight);
+        Instance unusable(filter_, kWidth, kHeight);
+        for (Instance* instance : {&usable, &unusable}) {
+            instance->Set(kPreset, "4");
+            instance->Set(kFrameRate, "25");
+            instance->Set(kTimeScale, "1000");
+        }
+        std::vector<Bytes> frames;
+        const std::string said = frei0r_test::CaptureStderr([&] {
+            for (int k = 0; k < 3; ++k) frames.push_back(unusable.Render(c.time, StraightTestFrame(kWidth, kHeight, k)));
+        });
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("numbered in the order they arrive, at 25 frames a second"), std::string::npos) << said;
+        EXPECT_NE(said.find("setpts=N/FRAME_RATE/TB"), std::string::npos) << said;
+        EXPECT_EQ(said.find("vornel: the host passed", said.find("vornel: the host passed") + 1), std::string::npos)
+            << "said once: " << said;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(frames[static_cast<std::size_t>(k)] == usable.Render(40.0 * k, StraightTestFrame(kWidth, kHeight, k)))
+                << "frame " << k;
+        }
+    }
 }
 
 TEST_F(FilterRenderTest, InstancesRenderSideBySideOnTheirOwnThreads) {

@@ -82,6 +82,28 @@ TEST(FrameClockTest, NeighbouringFramesOfCommonRatesGetNeighbouringNumbers) {
     }
 }
 
+TEST(FrameClockTest, TimesBeyondTheHostClocksRangeOrNotNumbersAreNotUsable) {
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        double time;
+        double timeScale;
+        bool usable;
+    } cases[] = {
+        {0, 1, true},          {-0.5, 1, true},        {2147483.647, 1, true}, {2147483.648, 1, false},
+        {-2147483647, 1000, true}, {-2147483648, 1000, false},
+        {-7.2e17, 1000, false},  // ffmpeg's "no time" for a clip at a time base of 1/12800
+        {kNan, 1, false},        {kInf, 1000, false},   {-kInf, 1, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vornel_frei0r::UsableHostTime(c.time, c.timeScale), c.usable) << c.time << " / " << c.timeScale;
+    }
+    const FrameTime third = vornel_frei0r::FrameTimeOfArrival(2, std::nullopt);
+    EXPECT_EQ(third.index, 2);
+    EXPECT_EQ(third.seconds, 0.08) << "25 frames a second without a rate";
+    EXPECT_EQ(vornel_frei0r::FrameTimeOfArrival(3, RateFraction{30000, 1001}).seconds, 3 * 1001 / 30000.0);
+}
+
 TEST(FrameClockTest, RatesBecomeTheFractionsOfVornelFps) {
     const auto fraction = [](double rate) {
         const auto f = RateAsFraction(rate);

@@ -335,6 +335,23 @@ TEST_F(EveryHostTest, RendersTheLookVornelRendersForAPresetAndMovedSliders) {
     }
 }
 
+TEST_F(RealHostTest, FfmpegFramesWithoutUsableTimesAreNamedOnceAndNumberedAsTheyArrive) {
+    // The same absurd time for every frame, as ffmpeg passes for clips
+    // without timestamps; then the way round that the message gives.
+    MakeClip("25");
+    const Bytes rendered = VornelFrames(kFrames, Frames(1, 25), {"--preset", "4"});
+    const auto frozen = Ffmpeg({"-i", "clip.mov", "-vf", "setpts=1e13/TB,frei0r=vornel:4|25|1000", "-fps_mode",
+                                "passthrough", "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
+    ASSERT_EQ(frozen.exitCode, 0) << frozen.err;
+    EXPECT_EQ(Count(frozen.err, "vornel: the host passed the time 1e+16 (time_scale 1000)"), 1u) << frozen.err;
+    EXPECT_TRUE(frozen.out == rendered);
+    const auto retimed = Ffmpeg({"-i", "clip.mov", "-vf", "setpts=1e13/TB,setpts=N/FRAME_RATE/TB,frei0r=vornel:4|25|1000",
+                                 "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
+    ASSERT_EQ(retimed.exitCode, 0) << retimed.err;
+    EXPECT_EQ(retimed.err, "");
+    EXPECT_TRUE(retimed.out == rendered);
+}
+
 struct BadValue {
     const char* what;
     std::string params;
