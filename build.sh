@@ -18,8 +18,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # What the renderer needs (mkvmerge gives clips whose frames do not follow one
-# rate their times back), and so all the demo installs.
-DEMO_PACKAGES=(cmake ninja-build g++ pkg-config libopenimageio-dev ffmpeg mkvtoolnix)
+# rate their times back) and the frei0r filter's header, and so all the demo
+# installs.
+DEMO_PACKAGES=(cmake ninja-build g++ pkg-config libopenimageio-dev ffmpeg mkvtoolnix frei0r-plugins-dev)
 # The native tests and benchmarks, the frei0r header and melt to test the
 # filter in (ffmpeg is above); the plug-in tests compile the PiPL with windres.
 NATIVE_TEST_PACKAGES=(
@@ -138,9 +139,9 @@ run_fuzzers() {
 case "${1:-}" in
   demo)
     install_missing_packages "the demo" no-recommends "${DEMO_PACKAGES[@]}"
-    # The renderer alone: no tests, no frei0r filter, so nothing else is needed.
-    configure native -DVORNEL_TESTS=OFF -DVORNEL_FREI0R=OFF
-    build_preset native --target vornel
+    # The renderer and the frei0r filter: no tests, so nothing else is needed.
+    configure native -DVORNEL_TESTS=OFF -DVORNEL_FREI0R=ON
+    build_preset native --target vornel vornel_frei0r
     mkdir -p out
     echo "Rendering the demo still and clip with build/native/tools/vornel:" >&2
     ./build/native/tools/vornel render --preset "Cinta danada" -o out/vornel-demo.png

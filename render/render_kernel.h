@@ -85,7 +85,9 @@ void RenderKernelOnPath(KernelPath path, std::int32_t width, std::int32_t height
         display.maskDim,
         params.vignette,
     };
-    auto renderRow = path == KernelPath::AVX2 ? &RenderRowAvx2 : &RenderRowSse2;
+    auto renderRow = path == KernelPath::AVX512 ? &RenderRowAvx512
+                     : path == KernelPath::AVX2 ? &RenderRowAvx2
+                                                : &RenderRowSse2;
 
     const std::int32_t firstRow = rows.first > 0 ? rows.first : 0;
     const std::int32_t endRow = rows.end < height ? rows.end : height;

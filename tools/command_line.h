@@ -11,7 +11,7 @@
 
 namespace vornel {
 
-enum class Command { Help, Render, RenderHelp, Params, About };
+enum class Command { Help, Version, Render, RenderHelp, Params, ParamsHelp, About, AboutHelp };
 
 struct RenderOptions {
     std::optional<std::string> input;  // none: the test card; "-": standard input
@@ -25,6 +25,12 @@ struct RenderOptions {
     std::optional<std::int64_t> start;
     std::optional<FrameSize> size;
     std::optional<std::int64_t> frames;
+    std::optional<TimePoint> in;   // the first frame rendered
+    std::optional<TimePoint> out;  // the last frame rendered
+    std::optional<std::string> codec;   // checked against the container later
+    std::optional<int> crf;
+    std::optional<std::string> bitrate;
+    bool overwrite = false;  // frames of an image sequence that exist already
     int jobs = 1;
     bool quiet = false;
 };
@@ -39,5 +45,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, int defaultJo
 
 extern const char* const kUsageText;
 extern const char* const kRenderUsageText;
+extern const char* const kParamsUsageText;
+extern const char* const kAboutUsageText;
+
+// "vornel 0.1": the program and the project's version.
+extern const char* const kVersionText;
 
 }  // namespace vornel

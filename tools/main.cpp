@@ -23,8 +23,11 @@ int main(int argc, char** argv) {
         const CommandLine line = ParseCommandLine(args, cores > 0 ? static_cast<int>(cores) : 1);
         switch (line.command) {
             case Command::Help: std::fputs(kUsageText, stdout); break;
+            case Command::Version: std::fputs(kVersionText, stdout); break;
             case Command::RenderHelp: std::fputs(kRenderUsageText, stdout); break;
             case Command::Params: std::fputs(DescribeParameters().c_str(), stdout); break;
+            case Command::ParamsHelp: std::fputs(kParamsUsageText, stdout); break;
+            case Command::AboutHelp: std::fputs(kAboutUsageText, stdout); break;
             case Command::About: std::printf("%s\n", ReadAboutText().c_str()); break;
             case Command::Render: RunRender(line.render); break;
         }

@@ -9,10 +9,16 @@
 
 namespace vornel {
 
-// "3", "Televisor CRT", "televisor crt" -> popup value (1-based); UsageError otherwise.
+// "3", "Televisor CRT", "televisor crt", a unique start of the name or of one
+// of its words ("cinta", "crt") -> popup value (1-based); UsageError
+// otherwise, naming the nearest preset to a misspelt name.
 A_long ResolvePreset(std::string_view text);
 
-// "SEED=7" -> slider and value, checked against the slider's range; UsageError otherwise.
+// "SEED=7" -> slider and value, checked against the slider's range; whole
+// numbers only where the effect uses a whole number (SEED); UsageError otherwise.
 std::pair<ParamIndex, double> ResolveSetting(std::string_view assignment);
+
+// Sliders of which the effect uses only the whole part.
+bool TakesWholeNumbers(ParamIndex index);
 
 }  // namespace vornel

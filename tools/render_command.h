@@ -6,7 +6,8 @@
 
 namespace vornel {
 
-// Prints nothing on success; throws ToolError on any failure, after which no
+// Ends with one line on standard error that says what was written (unless
+// quiet); throws ToolError on any failure, after which no
 // output file is left behind.
 void RunRender(const RenderOptions& options);
 
