@@ -1,21 +1,20 @@
 // Time to render one frame on one thread, per pixel format and kernel path,
-// next to the plain channel-by-channel rendering the tests compare with:
+// next to the plain path (render/plain_kernel.h) the tests compare with:
 // the default look and each of the eight presets on an opaque full-HD frame,
 // a partly transparent frame, a 3840x2160 frame, and the zero-amount copy.
-#include "../tests/render/reference_kernel.h"
-
-#include "host/frame_buffer.h"
-#include "host/host_session.h"
-#include "host/parameter_records.h"
 #include "plugin/apply_preset.h"
 #include "plugin/params_setup.h"
 #include "render/abort_check.h"
 #include "render/frame_time.h"
 #include "render/kernel_path.h"
 #include "render/pixel_format_info.h"
+#include "render/plain_kernel.h"
 #include "render/render_frame.h"
 #include "render/render_kernel.h"
 #include "render/render_params_snapshot.h"
+#include "tests/hosts/frame_buffer.h"
+#include "tests/hosts/host_session.h"
+#include "tools/host/parameter_records.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,7 +99,8 @@ void BM_Frame(benchmark::State& state) {
     for (auto _ : state) {
         const double time = ComputeTimeSeconds(static_cast<A_long>(frame), 24);
         if (path == kReferencePath) {
-            reference::Render(scene.input, scene.output, snapshot, time, frame);
+            RenderPlainKernel<Kind>(width, height, time, frame, snapshot, scene.input.layer(), scene.output.layer(),
+                                    abortCheck);
         } else {
             RenderKernelOnPath<Kind>(static_cast<KernelPath>(path), width, height, time, frame, snapshot,
                                      scene.input.layer(), scene.output.layer(), abortCheck);
@@ -130,9 +130,10 @@ void FrameCases(benchmark::internal::Benchmark* b) {
     const auto partly = static_cast<std::int64_t>(Content::PartlyTransparent);
     const auto sse2 = static_cast<std::int64_t>(KernelPath::SSE2);
     const auto avx2 = static_cast<std::int64_t>(KernelPath::AVX2);
+    const auto avx512 = static_cast<std::int64_t>(KernelPath::AVX512);
     b->ArgNames({"w", "h", "preset", "transparent", "path"});
-    for (std::int64_t path : {kReferencePath, sse2, avx2}) b->Args({1920, 1080, 0, opaque, path});
-    for (std::int64_t path : {sse2, avx2}) {
+    for (std::int64_t path : {kReferencePath, sse2, avx2, avx512}) b->Args({1920, 1080, 0, opaque, path});
+    for (std::int64_t path : {sse2, avx2, avx512}) {
         for (std::int64_t preset = 1; preset <= 8; ++preset) b->Args({1920, 1080, preset, opaque, path});
         b->Args({1920, 1080, 0, partly, path});
         b->Args({3840, 2160, 0, opaque, path});

@@ -83,7 +83,9 @@ void RenderKernelOnPath(KernelPath path, std::int32_t width, std::int32_t height
         display.maskDim,
         params.vignette,
     };
-    auto renderRow = path == KernelPath::AVX2 ? &RenderRowAvx2 : &RenderRowSse2;
+    auto renderRow = path == KernelPath::AVX512 ? &RenderRowAvx512
+                     : path == KernelPath::AVX2 ? &RenderRowAvx2
+                                                : &RenderRowSse2;
 
     for (std::int32_t y = 0; y < height; ++y) {
         if (abortCheck() != PF_Err_NONE) return;

@@ -71,12 +71,6 @@ inline Float4 BilinearSample4(const Sampler& sampler, float px, float py, TapQua
     return (bottom - top) * fy + top;
 }
 
-template <class Sampler>
-inline Rgb BilinearSample(const Sampler& sampler, float px, float py) {
-    TapQuadCache quad;
-    return ToRgb(BilinearSample4(sampler, px, py, quad));
-}
-
 inline float Luma(const Rgb& c) { return (c.r * 0.299f + c.g * 0.587f) + c.b * 0.114f; }
 inline float Luma(Float4 c) { return (c[0] * 0.299f + c[1] * 0.587f) + c[2] * 0.114f; }
 
@@ -89,12 +83,6 @@ struct PixelGeometry {
     float sx;  // distorted sample position in input pixels
     float sy;
     bool outside;  // the sample position lies off the frame
-};
-
-struct PixelSample {
-    PixelGeometry geometry;
-    Rgb composite;   // straight colour after blur, bleed, chroma, saturation, ghost
-    Rgb glowSample;  // straight colour of the two glow taps
 };
 
 // What the geometry and the taps read of the frame: sizes, the curvature,
@@ -174,16 +162,4 @@ inline void SampleColours(const Sampler& sampler, const SamplingFrameValues& s, 
 
     glowSample = ToRgb(AverageTaps(BilinearSample4(sampler, sx + s.glowDx, sy + s.glowDy, caches.glowPlus),
                                    BilinearSample4(sampler, sx - s.glowDx, sy - s.glowDy, caches.glowMinus)));
-}
-
-template <class Sampler>
-inline PixelSample SamplePixel(const Sampler& sampler, const FrameValues& frame,
-                               const RowValues& row, const RenderParams& params, std::int32_t x,
-                               std::int32_t width, std::int32_t height) {
-    const SamplingFrameValues values = ComputeSamplingFrameValues(frame, params, width, height);
-    PixelSample s;
-    s.geometry = ComputePixelGeometry(values, row, x);
-    PixelTapCaches caches;
-    SampleColours(sampler, values, s.geometry.sx, s.geometry.sy, caches, s.composite, s.glowSample);
-    return s;
 }

@@ -6,8 +6,8 @@
 // bytes are those of a pixel rendered alone.
 //
 // Written once, compiled once per vector width in its own file. Every function
-// here is a template on the path tag (Sse2Lanes, Avx2Lanes), so the code built
-// with AVX2 enabled has names of its own and no inline function of another
+// here is a template on the path tag (Sse2Lanes, Avx2Lanes, Avx512Lanes), so
+// the code built with AVX2 or AVX-512 enabled has names of its own and no inline function of another
 // file can be replaced by an AVX2 copy when the program is linked. For the
 // same reason this header includes nothing that defines inline functions of
 // its own.
@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 namespace wide_row {
@@ -29,6 +30,9 @@ struct Sse2Lanes {
 };
 struct Avx2Lanes {
     static constexpr int kWidth = 8;
+};
+struct Avx512Lanes {
+    static constexpr int kWidth = 16;
 };
 
 template <int W>
@@ -44,6 +48,12 @@ struct LaneVectors<8> {
     using Float = float __attribute__((vector_size(32)));
     using Int = std::int32_t __attribute__((vector_size(32)));
     using Uint = std::uint32_t __attribute__((vector_size(32)));
+};
+template <>
+struct LaneVectors<16> {
+    using Float = float __attribute__((vector_size(64)));
+    using Int = std::int32_t __attribute__((vector_size(64)));
+    using Uint = std::uint32_t __attribute__((vector_size(64)));
 };
 
 template <class Path>
@@ -74,9 +84,28 @@ inline IntLanes<Path> LaneIndex() {
     return v;
 }
 
+#if defined(__AVX512F__)
+// Lane indices for the permutes of sixteen lanes, each counting the lanes of
+// one register or of two registers one after the other.
+template <class Path>
+inline __m512i LaneIndices(std::initializer_list<int> lanes) {
+    IntLanes<Path> v{};
+    int i = 0;
+    for (int lane : lanes) v[i++] = lane;
+    return reinterpret_cast<__m512i>(v);
+}
+#endif
+
 template <class Path>
 inline int LaneMask(IntLanes<Path> mask) {
-    if constexpr (Path::kWidth == 8) {
+    if constexpr (Path::kWidth == 16) {
+#if defined(__AVX512DQ__)
+        return static_cast<int>(_mm512_movepi32_mask(reinterpret_cast<__m512i>(mask)));
+#else
+        static_assert(Path::kWidth != 16, "sixteen lanes need AVX-512");
+        return 0;
+#endif
+    } else if constexpr (Path::kWidth == 8) {
 #if defined(__AVX__)
         return _mm256_movemask_ps(reinterpret_cast<__m256>(mask));
 #else
@@ -109,7 +138,13 @@ inline IntLanes<Path> TruncateToInt(FloatLanes<Path> v) {
 // operand unless the first is lower or higher (so NaN gives the bound).
 template <class Path>
 inline FloatLanes<Path> LowerOr(FloatLanes<Path> v, FloatLanes<Path> bound) {
-    if constexpr (Path::kWidth == 8) {
+    if constexpr (Path::kWidth == 16) {
+#if defined(__AVX512F__)
+        // The zero-masked form with every lane set is the plain instruction;
+        // GCC 12 warns about the undefined register the plain intrinsic starts from.
+        return reinterpret_cast<FloatLanes<Path>>(_mm512_maskz_min_ps(0xFFFF, reinterpret_cast<__m512>(v), reinterpret_cast<__m512>(bound)));
+#endif
+    } else if constexpr (Path::kWidth == 8) {
 #if defined(__AVX__)
         return reinterpret_cast<FloatLanes<Path>>(_mm256_min_ps(reinterpret_cast<__m256>(v), reinterpret_cast<__m256>(bound)));
 #endif
@@ -120,7 +155,11 @@ inline FloatLanes<Path> LowerOr(FloatLanes<Path> v, FloatLanes<Path> bound) {
 
 template <class Path>
 inline FloatLanes<Path> HigherOr(FloatLanes<Path> v, FloatLanes<Path> bound) {
-    if constexpr (Path::kWidth == 8) {
+    if constexpr (Path::kWidth == 16) {
+#if defined(__AVX512F__)
+        return reinterpret_cast<FloatLanes<Path>>(_mm512_maskz_max_ps(0xFFFF, reinterpret_cast<__m512>(v), reinterpret_cast<__m512>(bound)));
+#endif
+    } else if constexpr (Path::kWidth == 8) {
 #if defined(__AVX__)
         return reinterpret_cast<FloatLanes<Path>>(_mm256_max_ps(reinterpret_cast<__m256>(v), reinterpret_cast<__m256>(bound)));
 #endif
@@ -248,6 +287,12 @@ inline UintLanes<Path> LoadWordsByLane(const std::uint8_t* base, const Addresses
 // The 32-bit word at `base` + offset in every lane.
 template <class Path, bool Narrow>
 inline UintLanes<Path> LoadWords(const std::uint8_t* base, const Addresses<Path, Narrow>& a) {
+#if defined(__AVX512F__)
+    if constexpr (Narrow && Path::kWidth == 16) {
+        return reinterpret_cast<UintLanes<Path>>(_mm512_mask_i32gather_epi32(
+            _mm512_setzero_si512(), 0xFFFF, reinterpret_cast<__m512i>(a.offset), reinterpret_cast<const int*>(base), 1));
+    }
+#endif
 #if defined(__AVX2__)
     if constexpr (Narrow && Path::kWidth == 8) {
         return reinterpret_cast<UintLanes<Path>>(_mm256_i32gather_epi32(
@@ -265,13 +310,22 @@ inline FloatLanes<Path> LoadFloats(const std::uint8_t* base, const Addresses<Pat
 // Byte k of each lane's word as k / 255 in single precision.
 template <class Path>
 inline FloatLanes<Path> ByteValue(UintLanes<Path> words, int shift) {
+    // k / 255 is k * 0x010101 / (2^24 - 1): one byte shuffle copies the byte
+    // into the three low bytes of its lane and clears the top one (its
+    // indices count bytes within each 16-byte quarter or half).
+    [[maybe_unused]] const unsigned b = static_cast<unsigned>(shift / 8);
+    [[maybe_unused]] auto lane = [b](unsigned word) { return static_cast<int>(0x80000000u | (word + b) * 0x010101u); };
+#if defined(__AVX512BW__)
+    if constexpr (Path::kWidth == 16) {
+        IntLanes<Path> pick;
+        for (int i = 0; i < 16; ++i) pick[i] = lane(static_cast<unsigned>(i % 4 * 4));
+        const IntLanes<Path> k3 = reinterpret_cast<IntLanes<Path>>(
+            _mm512_shuffle_epi8(reinterpret_cast<__m512i>(words), reinterpret_cast<__m512i>(pick)));
+        return Over2To24Minus1<Path>(k3);
+    }
+#endif
 #if defined(__AVX2__)
     if constexpr (Path::kWidth == 8) {
-        // k / 255 is k * 0x010101 / (2^24 - 1): one byte shuffle copies the
-        // byte into the three low bytes of its lane and clears the top one
-        // (its indices count bytes within each 16-byte half).
-        const unsigned b = static_cast<unsigned>(shift / 8);
-        auto lane = [b](unsigned word) { return static_cast<int>(0x80000000u | (word + b) * 0x010101u); };
         const __m256i pick = _mm256_setr_epi32(lane(0), lane(4), lane(8), lane(12), lane(0), lane(4), lane(8), lane(12));
         const IntLanes<Path> k3 =
             reinterpret_cast<IntLanes<Path>>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(words), pick));
@@ -406,6 +460,19 @@ inline void StorePixels(std::uint8_t* out, int count, const ColourAlpha<Path>& v
         };
         const UintLanes<Path> alphaRed = word(v.a) | word(v.r) << 16;
         const UintLanes<Path> greenBlue = word(v.g) | word(v.b) << 16;
+#if defined(__AVX512F__)
+        if constexpr (W == 16) {
+            if (count == W) {
+                // The two words of each pixel interleaved, eight pixels a register.
+                const __m512i ar = reinterpret_cast<__m512i>(alphaRed), gb = reinterpret_cast<__m512i>(greenBlue);
+                const __m512i first = LaneIndices<Path>({0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
+                const __m512i second = LaneIndices<Path>({8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31});
+                _mm512_storeu_si512(out, _mm512_permutex2var_epi32(ar, first, gb));
+                _mm512_storeu_si512(out + 64, _mm512_permutex2var_epi32(ar, second, gb));
+                return;
+            }
+        }
+#endif
 #if defined(__AVX2__)
         if constexpr (W == 8) {
             if (count == W) {
@@ -427,6 +494,28 @@ inline void StorePixels(std::uint8_t* out, int count, const ColourAlpha<Path>& v
         }
         CopyOut<Path>(out, buffer, count, 8);
     } else {
+#if defined(__AVX512F__)
+        if constexpr (W == 16) {
+            if (count == W) {
+                // Blue with green and red with alpha interleaved, eight
+                // pixels a register, then four whole pixels a register.
+                const __m512 b = reinterpret_cast<__m512>(v.b), g = reinterpret_cast<__m512>(v.g);
+                const __m512 r = reinterpret_cast<__m512>(v.r), a = reinterpret_cast<__m512>(v.a);
+                const __m512i lowLanes = LaneIndices<Path>({0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
+                const __m512i highLanes = LaneIndices<Path>({8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31});
+                const __m512 bg0 = _mm512_permutex2var_ps(b, lowLanes, g), bg1 = _mm512_permutex2var_ps(b, highLanes, g);
+                const __m512 ra0 = _mm512_permutex2var_ps(r, lowLanes, a), ra1 = _mm512_permutex2var_ps(r, highLanes, a);
+                const __m512i firstFour = LaneIndices<Path>({0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23});
+                const __m512i nextFour = LaneIndices<Path>({8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31});
+                float* const o = reinterpret_cast<float*>(out);
+                _mm512_storeu_ps(o, _mm512_permutex2var_ps(bg0, firstFour, ra0));
+                _mm512_storeu_ps(o + 16, _mm512_permutex2var_ps(bg0, nextFour, ra0));
+                _mm512_storeu_ps(o + 32, _mm512_permutex2var_ps(bg1, firstFour, ra1));
+                _mm512_storeu_ps(o + 48, _mm512_permutex2var_ps(bg1, nextFour, ra1));
+                return;
+            }
+        }
+#endif
 #if defined(__AVX2__)
         if constexpr (W == 8) {
             if (count == W) {
@@ -597,6 +686,125 @@ inline bool BilinearFromConsecutiveColumns(const KernelFrameContext& f, const Ro
     return true;
 }
 
+#if defined(__AVX512F__)
+// The same reads sixteen lanes wide (AVX-512: permutes across the whole
+// register take what the AVX2 reads do in halves).
+//
+// 8-bit: thirty-two consecutive pixels of each row hold every lane's four
+// pixels when the lanes' columns lie within thirty-two of one another.
+template <class Path, PixelFormatKind Kind>
+    requires(Path::kWidth == 16)
+inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
+                                  Colour<Path>& result) {
+    constexpr int kWindow = 32;
+    if (f.width < kWindow) return false;
+    const std::int32_t start = x.i0[0] < f.width - kWindow ? x.i0[0] : f.width - kWindow;
+    const IntLanes<Path> left = x.i0 - start;
+    const IntLanes<Path> right = x.i1 - start;
+    // Both indices of every lane in [0, 32): as unsigned numbers, so negative
+    // ones fail too.
+    if (!AllLanes<Path>(((left | right) & ~(kWindow - 1)) == 0)) return false;
+    const std::uint8_t* const top = f.input + rows.topRow * f.inputRowbytes + static_cast<std::int64_t>(start) * 4;
+    const std::uint8_t* const bottom = f.input + rows.bottomRow * f.inputRowbytes + static_cast<std::int64_t>(start) * 4;
+    const __m512i topLow = _mm512_loadu_si512(top);
+    const __m512i topHigh = _mm512_loadu_si512(top + 64);
+    const __m512i bottomLow = _mm512_loadu_si512(bottom);
+    const __m512i bottomHigh = _mm512_loadu_si512(bottom + 64);
+    auto pick = [](__m512i low, __m512i high, IntLanes<Path> index) {
+        return reinterpret_cast<UintLanes<Path>>(_mm512_permutex2var_epi32(low, reinterpret_cast<__m512i>(index), high));
+    };
+    result = BilinearOfWords<Path, Kind>(pick(topLow, topHigh, left), pick(topLow, topHigh, right),
+                                         pick(bottomLow, bottomHigh, left), pick(bottomLow, bottomHigh, right), x.f,
+                                         rows.fy);
+    return true;
+}
+
+// Float and 16-bit, where every lane's right neighbour is the next pixel of
+// the row: one load per lane and row brings both of its pixels in that row.
+template <class Path, PixelFormatKind Kind>
+    requires(Path::kWidth == 16)
+inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
+                                   Colour<Path>& result) {
+    constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
+    if (!AllLanes<Path>(x.i1 == x.i0 + 1)) return false;
+    const IntLanes<Path> columnBytes = x.i0 * bpp;
+    ColourAlpha<Path> corner[4];  // t00, t10, t01, t11
+    #pragma GCC unroll 2
+    for (int r = 0; r < 2; ++r) {
+        const std::uint8_t* const row = f.input + (r == 0 ? rows.topRow : rows.bottomRow) * f.inputRowbytes;
+        if constexpr (Kind == PixelFormatKind::BGRA32F) {
+            // Lanes i and i + 8 share a register, each half the lane's pixel
+            // and its neighbour; an 8x8 transpose in each half sorts them.
+            __m512 m[8];
+            #pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i) {
+                const __m256 low = _mm256_loadu_ps(reinterpret_cast<const float*>(row + columnBytes[i]));
+                const __m256 high = _mm256_loadu_ps(reinterpret_cast<const float*>(row + columnBytes[i + 8]));
+                m[i] = _mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1);
+            }
+            __m512 t[8];
+            #pragma GCC unroll 4
+            for (int i = 0; i < 4; ++i) {
+                t[2 * i] = _mm512_maskz_unpacklo_ps(0xFFFF, m[2 * i], m[2 * i + 1]);
+                t[2 * i + 1] = _mm512_maskz_unpackhi_ps(0xFFFF, m[2 * i], m[2 * i + 1]);
+            }
+            __m512 q[8];
+            #pragma GCC unroll 2
+            for (int half = 0; half < 2; ++half) {
+                const __m512 a = t[4 * half], b = t[4 * half + 1], c = t[4 * half + 2], d = t[4 * half + 3];
+                q[4 * half] = _mm512_shuffle_ps(a, c, 0x44);
+                q[4 * half + 1] = _mm512_shuffle_ps(a, c, 0xEE);
+                q[4 * half + 2] = _mm512_shuffle_ps(b, d, 0x44);
+                q[4 * half + 3] = _mm512_shuffle_ps(b, d, 0xEE);
+            }
+            // The low 128 bits of each 256-bit half of two registers, then the high ones.
+            const __m512i lows = LaneIndices<Path>({0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27});
+            const __m512i highs = LaneIndices<Path>({4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31});
+            __m512 e[8];
+            #pragma GCC unroll 4
+            for (int j = 0; j < 4; ++j) {
+                e[j] = _mm512_permutex2var_ps(q[j], lows, q[4 + j]);
+                e[4 + j] = _mm512_permutex2var_ps(q[j], highs, q[4 + j]);
+            }
+            auto lanes = [&](int j) { return reinterpret_cast<FloatLanes<Path>>(e[j]); };
+            corner[2 * r] = {lanes(2), lanes(1), lanes(0), lanes(3)};
+            corner[2 * r + 1] = {lanes(6), lanes(5), lanes(4), lanes(7)};
+        } else {
+            // Each load: alpha-red and green-blue words of the pixel, then of
+            // its neighbour. Lanes i, i + 4, i + 8 and i + 12 share a
+            // register, and a 4x4 transpose in each quarter sorts the words.
+            __m512i m[4];
+            #pragma GCC unroll 4
+            for (int i = 0; i < 4; ++i) {
+                auto at = [&](int lane) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + columnBytes[lane]));
+                };
+                const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(at(i)), at(i + 4), 1);
+                const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(at(i + 8)), at(i + 12), 1);
+                m[i] = _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(low), high, 1);
+            }
+            // (Zero-masked forms with every lane set: the plain intrinsics
+            // start from an undefined register, which GCC 12 warns about.)
+            const __m512i u0 = _mm512_maskz_unpacklo_epi32(0xFFFF, m[0], m[1]);
+            const __m512i u1 = _mm512_maskz_unpackhi_epi32(0xFFFF, m[0], m[1]);
+            const __m512i u2 = _mm512_maskz_unpacklo_epi32(0xFFFF, m[2], m[3]);
+            const __m512i u3 = _mm512_maskz_unpackhi_epi32(0xFFFF, m[2], m[3]);
+            const UintLanes<Path> alphaRed0 = reinterpret_cast<UintLanes<Path>>(_mm512_maskz_unpacklo_epi64(0xFF, u0, u2));
+            const UintLanes<Path> greenBlue0 = reinterpret_cast<UintLanes<Path>>(_mm512_maskz_unpackhi_epi64(0xFF, u0, u2));
+            const UintLanes<Path> alphaRed1 = reinterpret_cast<UintLanes<Path>>(_mm512_maskz_unpacklo_epi64(0xFF, u1, u3));
+            const UintLanes<Path> greenBlue1 = reinterpret_cast<UintLanes<Path>>(_mm512_maskz_unpackhi_epi64(0xFF, u1, u3));
+            corner[2 * r] = {WordValue<Path>(alphaRed0, 16), WordValue<Path>(greenBlue0, 0),
+                             WordValue<Path>(greenBlue0, 16), WordValue<Path>(alphaRed0, 0)};
+            corner[2 * r + 1] = {WordValue<Path>(alphaRed1, 16), WordValue<Path>(greenBlue1, 0),
+                                 WordValue<Path>(greenBlue1, 16), WordValue<Path>(alphaRed1, 0)};
+        }
+    }
+    result = InterpolateColours<Path>(Straight<Path>(corner[0]), Straight<Path>(corner[1]), Straight<Path>(corner[2]),
+                                      Straight<Path>(corner[3]), x.f, rows.fy);
+    return true;
+}
+#endif
+
 #if defined(__AVX2__)
 // Reads from the two rows every lane shares, without gathers: the same stored
 // words or floats as the gathers would load, so the same values follow.
@@ -606,6 +814,7 @@ inline bool BilinearFromConsecutiveColumns(const KernelFrameContext& f, const Ro
 // within sixteen of one another (curved or stretched rows); each lane picks
 // its words out of them.
 template <class Path, PixelFormatKind Kind>
+    requires(Path::kWidth == 8)
 inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
                                   Colour<Path>& result) {
     const std::uint8_t* const topRow = f.input + rows.topRow * f.inputRowbytes;
@@ -641,6 +850,7 @@ inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Pat
 }
 
 // Eight rows of eight floats, transposed: out[j] holds element j of every row.
+template <class Path>
 inline void Transpose8x8(const __m256 (&in)[8], __m256 (&out)[8]) {
     __m256 t[8];
     #pragma GCC unroll 8
@@ -667,6 +877,7 @@ inline void Transpose8x8(const __m256 (&in)[8], __m256 (&out)[8]) {
 // Float and 16-bit: where every lane's right neighbour is the next pixel of
 // the row, one load per lane and row brings both of its pixels in that row.
 template <class Path, PixelFormatKind Kind>
+    requires(Path::kWidth == 8)
 inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
                                    Colour<Path>& result) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
@@ -681,7 +892,7 @@ inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Pa
             #pragma GCC unroll 8
             for (int i = 0; i < 8; ++i) pairs[i] = _mm256_loadu_ps(reinterpret_cast<const float*>(row + columnBytes[i]));
             __m256 e[8];
-            Transpose8x8(pairs, e);
+            Transpose8x8<Path>(pairs, e);
             corner[2 * r] = {reinterpret_cast<FloatLanes<Path>>(e[2]), reinterpret_cast<FloatLanes<Path>>(e[1]),
                              reinterpret_cast<FloatLanes<Path>>(e[0]), reinterpret_cast<FloatLanes<Path>>(e[3])};
             corner[2 * r + 1] = {reinterpret_cast<FloatLanes<Path>>(e[6]), reinterpret_cast<FloatLanes<Path>>(e[5]),
@@ -727,10 +938,10 @@ inline Colour<Path> BilinearOfStored(const KernelFrameContext& f, const RowPair<
             if constexpr (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8) {
                 if (BilinearFromConsecutiveColumns<Path, Kind>(f, rows, x, fast)) return fast;
 #if defined(__AVX2__)
-                if constexpr (Path::kWidth == 8) {
+                if constexpr (Path::kWidth >= 8) {
                     if (BilinearFromRowWindow<Path, Kind>(f, rows, x, fast)) return fast;
                 }
-            } else if constexpr (Path::kWidth == 8) {
+            } else if constexpr (Path::kWidth >= 8) {
                 if (BilinearFromPixelPairs<Path, Kind>(f, rows, x, fast)) return fast;
 #endif
             }
@@ -798,6 +1009,38 @@ inline bool LoadConsecutivePixels(const std::uint8_t* first, ColourAlpha<Path>& 
         return true;
     }
 #endif
+#if defined(__AVX512F__)
+    if constexpr (Path::kWidth == 16 && Kind == PixelFormatKind::ARGB16) {
+        // Words alpha-red and green-blue alternate: the even and the odd ones.
+        const __m512i low = _mm512_loadu_si512(first);
+        const __m512i high = _mm512_loadu_si512(first + 64);
+        const __m512i even = LaneIndices<Path>({0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30});
+        const __m512i odd = LaneIndices<Path>({1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31});
+        const UintLanes<Path> alphaRed = reinterpret_cast<UintLanes<Path>>(_mm512_permutex2var_epi32(low, even, high));
+        const UintLanes<Path> greenBlue = reinterpret_cast<UintLanes<Path>>(_mm512_permutex2var_epi32(low, odd, high));
+        pixels = {WordValue<Path>(alphaRed, 16), WordValue<Path>(greenBlue, 0), WordValue<Path>(greenBlue, 16),
+                  WordValue<Path>(alphaRed, 0)};
+        return true;
+    }
+    if constexpr (Path::kWidth == 16 && Kind == PixelFormatKind::BGRA32F) {
+        // Four registers of four pixels; blue and green, then red and alpha,
+        // of eight pixels from two of them, then of all sixteen.
+        const float* const p = reinterpret_cast<const float*>(first);
+        const __m512 m0 = _mm512_loadu_ps(p), m1 = _mm512_loadu_ps(p + 16);
+        const __m512 m2 = _mm512_loadu_ps(p + 32), m3 = _mm512_loadu_ps(p + 48);
+        const __m512i firstTwo = LaneIndices<Path>({0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29});
+        const __m512i lastTwo = LaneIndices<Path>({2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 23, 27, 31});
+        const __m512 bg0 = _mm512_permutex2var_ps(m0, firstTwo, m1), ra0 = _mm512_permutex2var_ps(m0, lastTwo, m1);
+        const __m512 bg1 = _mm512_permutex2var_ps(m2, firstTwo, m3), ra1 = _mm512_permutex2var_ps(m2, lastTwo, m3);
+        const __m512i lowHalves = LaneIndices<Path>({0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23});
+        const __m512i highHalves = LaneIndices<Path>({8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31});
+        pixels = {reinterpret_cast<FloatLanes<Path>>(_mm512_permutex2var_ps(ra0, lowHalves, ra1)),
+                  reinterpret_cast<FloatLanes<Path>>(_mm512_permutex2var_ps(bg0, highHalves, bg1)),
+                  reinterpret_cast<FloatLanes<Path>>(_mm512_permutex2var_ps(bg0, lowHalves, bg1)),
+                  reinterpret_cast<FloatLanes<Path>>(_mm512_permutex2var_ps(ra0, highHalves, ra1))};
+        return true;
+    }
+#endif
     (void)first;
     (void)pixels;
     return false;
@@ -822,7 +1065,7 @@ template <class Path, PixelFormatKind Kind, bool Narrow>
 inline constexpr int kChunkPixels = 64;  // pixels of a row per chunk
 inline constexpr int kRowSlots = 6;      // converted rows per chunk
 inline constexpr int kSlotColumns = 128;  // columns of a converted row
-static_assert(kSlotColumns % 8 == 0, "rows are converted a whole step at a time");
+static_assert(kSlotColumns % 16 == 0, "rows are converted a whole step at a time");
 
 // Input rows firstRow to firstRow + rows - 1, each over the columns
 // firstColumn to firstColumn + columns - 1, in straight red, green and blue.

@@ -1,6 +1,6 @@
 #include "tools/params_command.h"
 
-#include "plugin/frei0r/filter_params.h"
+#include "frei0r/filter_params.h"
 #include "plugin/param_table.h"
 #include "plugin/preset_table.h"
 #include "tools/value_parsing.h"

@@ -1,7 +1,7 @@
-// The frei0r host's time turned into the effect's host time, from which the
-// render driver takes the frame's time (current / scale) and number
-// (floor(current / step)).
-#include "plugin/frei0r/frame_clock.h"
+// The frei0r host's time turned into the frame's time and number, checked
+// against the host clock that `vornel render --time CURRENT,STEP,SCALE` sets:
+// the same frame must get the same time and number by either way.
+#include "frei0r/frame_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,7 @@
 
 namespace {
 
-using vornel_frei0r::ClockForFrame;
-using vornel_frei0r::EffectClock;
+using vornel_frei0r::FrameTimeForHost;
 using vornel_frei0r::RateAsFraction;
 
 struct ClockCase {
@@ -55,10 +54,10 @@ TEST(FrameClockTest, GivesTheFrameNumbersAndTimesOfAClipOfTheRate) {
         {"beyond the range at 30000/1001 stays a whole frame", 1e12, 1, 29.97, kMax / 1001 * 1001, 1001, 30000},
     };
     for (const ClockCase& c : cases) {
-        const EffectClock clock = ClockForFrame(c.time, c.timeScale, c.rate);
-        EXPECT_EQ(clock.current, c.current) << c.what;
-        EXPECT_EQ(clock.step, c.step) << c.what;
-        EXPECT_EQ(clock.scale, c.scale) << c.what;
+        const FrameTime got = FrameTimeForHost(c.time, c.timeScale, c.rate);
+        const FrameTime expected = FrameTimeOfHostClock(c.current, c.step, c.scale);
+        EXPECT_EQ(got.seconds, expected.seconds) << c.what;
+        EXPECT_EQ(got.index, expected.index) << c.what;
     }
 }
 
@@ -69,11 +68,9 @@ TEST(FrameClockTest, NeighbouringFramesOfCommonRatesGetNeighbouringNumbers) {
           std::tuple{50.0, 50, 1}, std::tuple{59.94, 60000, 1001}, std::tuple{120.0, 120, 1}}) {
         for (int k = 0; k < 2000; k += 7) {
             const double milliseconds = static_cast<double>(k) * denominator / numerator * 1000;
-            const EffectClock clock = ClockForFrame(milliseconds, 1000, rate);
-            ASSERT_EQ(std::floor(static_cast<double>(clock.current) / clock.step), k) << rate << " fps";
-            ASSERT_EQ(static_cast<double>(clock.current) / clock.scale,
-                      static_cast<double>(k) * denominator / numerator)
-                << rate << " fps";
+            const FrameTime time = FrameTimeForHost(milliseconds, 1000, rate);
+            ASSERT_EQ(time.index, k) << rate << " fps";
+            ASSERT_EQ(time.seconds, static_cast<double>(k) * denominator / numerator) << rate << " fps";
         }
     }
 }

@@ -1,9 +1,13 @@
 // Every kernel path this processor can run renders the same bytes as the
-// plain channel-by-channel rendering: widths that are no multiple of the step,
+// plain path (render/plain_kernel.h): widths that are no multiple of the step,
 // padded and upward rows, transparent pixels, random looks, and in BGRA32F
 // values no camera produces. The kernel must also leave every byte beside the
-// output pixels alone.
-#include "reference_kernel.h"
+// output pixels alone, and read no byte outside the input's pixels.
+//
+// Each test runs once per path; a path this processor lacks is reported as
+// skipped, with the reason, so a run without AVX-512 cannot pass as if it had
+// tested it.
+#include "guarded_frame.h"
 #include "render_fixture.h"
 #include "render_on_path.h"
 
@@ -15,29 +19,33 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<KernelPath> SupportedPaths() {
-    std::vector<KernelPath> paths;
-    for (KernelPath path : kAllKernelPaths) {
-        if (KernelPathSupported(path)) paths.push_back(path);
+// The tests of one kernel path; skipped where the processor lacks it.
+class KernelPathTest : public ::testing::TestWithParam<KernelPath> {
+protected:
+    void SetUp() override {
+        if (!KernelPathSupported(GetParam())) {
+            GTEST_SKIP() << "the " << KernelPathName(GetParam())
+                         << " path is not tested: this processor or its operating system lacks it";
+        }
     }
-    return paths;
-}
 
-// Renders with every supported path and with the plain rendering, and
-// compares the bytes of the whole buffers, guard and padding bytes included.
-void ExpectPathsMatchPlainRendering(const host::FrameBuffer& input, const host::FrameShape& shape,
-                                    const RenderParams& params, double timeSeconds, std::int64_t frameIndex,
-                                    const std::string& what) {
-    host::FrameBuffer expected(input.kind(), shape);
-    reference::Render(input, expected, params, timeSeconds, frameIndex);
-    for (KernelPath path : SupportedPaths()) {
+    // Renders with this path and with the plain rendering, and compares the
+    // bytes of the whole buffers, guard and padding bytes included.
+    void ExpectPathMatchesPlainRendering(const host::FrameBuffer& input, const host::FrameShape& shape,
+                                         const RenderParams& params, double timeSeconds, std::int64_t frameIndex,
+                                         const std::string& what) {
+        const KernelPath path = GetParam();
+        host::FrameBuffer expected(input.kind(), shape);
+        RenderPlain(input, expected, params, timeSeconds, frameIndex);
         host::FrameBuffer output(input.kind(), shape);
         RenderOnPath(path, input, output, params, timeSeconds, frameIndex);
         EXPECT_EQ(output.PixelBytes(), expected.PixelBytes())
@@ -45,7 +53,7 @@ void ExpectPathsMatchPlainRendering(const host::FrameBuffer& input, const host::
         EXPECT_TRUE(output.OutsidePixelsUntouched())
             << KernelPathName(path) << ", " << KindName(input.kind()) << ", " << what;
     }
-}
+};
 
 // A small deterministic generator, so a failure can be replayed.
 class Draws {
@@ -128,13 +136,21 @@ std::vector<RenderParams> FixedLooks() {
 
 }  // namespace
 
-TEST(KernelPaths, TheBaselinePathIsAlwaysThere) {
+TEST(KernelPaths, TheBaselinePathIsAlwaysThereAndEachPathImpliesTheNarrowerOnes) {
     EXPECT_TRUE(KernelPathSupported(KernelPath::SSE2));
     EXPECT_TRUE(KernelPathSupported(DetectKernelPath()));
-    EXPECT_EQ(KernelPathSupported(KernelPath::AVX2), DetectKernelPath() == KernelPath::AVX2);
+    bool supported = true;
+    std::string report;
+    for (KernelPath path : kAllKernelPaths) {
+        // Once a path is missing, every wider one is.
+        if (!KernelPathSupported(path)) supported = false;
+        EXPECT_EQ(KernelPathSupported(path), supported) << KernelPathName(path);
+        report += std::string(" ") + KernelPathName(path) + (supported ? " runs" : " skipped (no hardware)");
+    }
+    std::printf("kernel paths on this processor:%s; chosen: %s\n", report.c_str(), KernelPathName(DetectKernelPath()));
 }
 
-TEST(KernelPaths, EveryLookAndWidthGivesThePlainRenderingsBytes) {
+TEST_P(KernelPathTest, EveryLookAndWidthGivesThePlainRenderingsBytes) {
     const std::vector<RenderParams> looks = FixedLooks();
     for (PixelFormatKind kind : kAllKinds) {
         for (std::int32_t width : {1, 2, 3, 4, 5, 6, 7, 9, 12, 17, 47}) {
@@ -143,7 +159,7 @@ TEST(KernelPaths, EveryLookAndWidthGivesThePlainRenderingsBytes) {
                 host::FrameBuffer input(kind, shape);
                 input.FillPattern(static_cast<std::uint32_t>(width * 31 + height));
                 for (std::size_t i = 0; i < looks.size(); ++i) {
-                    ExpectPathsMatchPlainRendering(input, shape, looks[i], 2.5, 61,
+                    ExpectPathMatchesPlainRendering(input, shape, looks[i], 2.5, 61,
                                                    "look " + std::to_string(i) + ", " + std::to_string(width) +
                                                        "x" + std::to_string(height));
                 }
@@ -155,7 +171,7 @@ TEST(KernelPaths, EveryLookAndWidthGivesThePlainRenderingsBytes) {
 // Opaque footage, the common case: whole steps of opaque pixels skip the
 // division by alpha, and rows wider than a step read their pixels with plain
 // loads (straight, curved and shifted rows), which must change nothing.
-TEST(KernelPaths, OpaqueWideFramesGiveThePlainRenderingsBytes) {
+TEST_P(KernelPathTest, OpaqueWideFramesGiveThePlainRenderingsBytes) {
     const std::vector<RenderParams> looks = FixedLooks();
     for (PixelFormatKind kind : kAllKinds) {
         const double full = kind == PixelFormatKind::ARGB16 ? 32768.0 : kind == PixelFormatKind::BGRA32F ? 1.0 : 255.0;
@@ -170,7 +186,7 @@ TEST(KernelPaths, OpaqueWideFramesGiveThePlainRenderingsBytes) {
                 }
             }
             for (std::size_t i = 0; i < looks.size(); ++i) {
-                ExpectPathsMatchPlainRendering(input, shape, looks[i], 3.0, 90,
+                ExpectPathMatchesPlainRendering(input, shape, looks[i], 3.0, 90,
                                                "opaque, look " + std::to_string(i) + ", width " +
                                                    std::to_string(shape.width));
             }
@@ -182,7 +198,7 @@ TEST(KernelPaths, OpaqueWideFramesGiveThePlainRenderingsBytes) {
 // columns than are converted at once (strong curvature on a narrow, tall
 // frame; wide reads on a wide frame), so the reads change between converted
 // rows and stored pixels within a row.
-TEST(KernelPaths, ChunksOfAnySpanGiveThePlainRenderingsBytes) {
+TEST_P(KernelPathTest, ChunksOfAnySpanGiveThePlainRenderingsBytes) {
     const std::vector<RenderParams> looks = FixedLooks();
     RenderParams wideReads;
     wideReads.horizontalBlur = 100;
@@ -195,7 +211,7 @@ TEST(KernelPaths, ChunksOfAnySpanGiveThePlainRenderingsBytes) {
             host::FrameBuffer input(kind, shape);
             input.FillPattern(static_cast<std::uint32_t>(shape.height));
             for (const RenderParams& look : {looks[0], looks[2], wideReads}) {
-                ExpectPathsMatchPlainRendering(input, shape, look, 4.0, 7,
+                ExpectPathMatchesPlainRendering(input, shape, look, 4.0, 7,
                                                std::to_string(shape.width) + "x" + std::to_string(shape.height));
             }
         }
@@ -220,7 +236,7 @@ TEST(KernelPaths, FractionsWithoutDivisionEqualTheDivisionsForEveryValue) {
     EXPECT_EQ(mismatches, 0u);
 }
 
-TEST(KernelPaths, RandomLooksTimesAndRowLayoutsGiveThePlainRenderingsBytes) {
+TEST_P(KernelPathTest, RandomLooksTimesAndRowLayoutsGiveThePlainRenderingsBytes) {
     Draws draws(20261223);
     const host::FrameShape layouts[] = {
         {37, 23, 0, false},
@@ -238,14 +254,14 @@ TEST(KernelPaths, RandomLooksTimesAndRowLayoutsGiveThePlainRenderingsBytes) {
                 inputLayout.rowPadding = layout.rowPadding + 4 * round;  // input and output rowbytes differ
                 host::FrameBuffer input(kind, inputLayout);
                 input.FillPattern(static_cast<std::uint32_t>(round));
-                ExpectPathsMatchPlainRendering(input, layout, look, time, frameIndex,
+                ExpectPathMatchesPlainRendering(input, layout, look, time, frameIndex,
                                                "round " + std::to_string(round));
             }
         }
     }
 }
 
-TEST(KernelPaths, AZeroOrNegativeAmountWritesTheClampedSource) {
+TEST_P(KernelPathTest, AZeroOrNegativeAmountWritesTheClampedSource) {
     for (PixelFormatKind kind : kAllKinds) {
         host::FrameShape shape{13, 5, 8, true};
         host::FrameBuffer input(kind, shape);
@@ -253,12 +269,12 @@ TEST(KernelPaths, AZeroOrNegativeAmountWritesTheClampedSource) {
         for (float amount : {0.0f, -5.0f}) {
             RenderParams look;
             look.amount = amount;
-            ExpectPathsMatchPlainRendering(input, shape, look, 0.0, 0, "amount " + std::to_string(amount));
+            ExpectPathMatchesPlainRendering(input, shape, look, 0.0, 0, "amount " + std::to_string(amount));
         }
     }
 }
 
-TEST(KernelPaths, FloatFramesWithValuesOutsideTheUnitRangeGiveThePlainRenderingsBytes) {
+TEST_P(KernelPathTest, FloatFramesWithValuesOutsideTheUnitRangeGiveThePlainRenderingsBytes) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const float specials[] = {nan, inf, -inf, -1.0f, 2.5f, 1e30f, -0.0f, 5e-7f, 1e-6f, 0.5f, 1.0f, 0.0f};
@@ -278,6 +294,58 @@ TEST(KernelPaths, FloatFramesWithValuesOutsideTheUnitRangeGiveThePlainRenderings
     }
     const std::vector<RenderParams> looks = FixedLooks();
     for (std::size_t i = 0; i < looks.size(); ++i) {
-        ExpectPathsMatchPlainRendering(input, shape, looks[i], 1.0, 24, "look " + std::to_string(i));
+        ExpectPathMatchesPlainRendering(input, shape, looks[i], 1.0, 24, "look " + std::to_string(i));
     }
 }
+
+// Frames whose memory ends at an inaccessible page, or, with rows addressed
+// upwards, starts at one: a read or write past the pixels faults. Every width
+// from 1 to 70 (steps of every length, with and without a full step at the
+// end, around the 16- and 32-pixel windows), tight rows and rows of an odd
+// number of bytes, looks whose reads reach the frame's edges.
+TEST_P(KernelPathTest, FramesAgainstAGuardPageAreReadAndWrittenInsideTheirPixelsOnly) {
+    const KernelPath path = GetParam();
+    RenderParams edges;  // strong curvature and wide reads, clamped at the edges
+    edges.curvature = 100;
+    edges.horizontalBlur = 100;
+    edges.colorBleed = 200;
+    edges.chromaShift = 100;
+    edges.glow = 100;
+    edges.ghost = 100;
+    edges.amount = 70;
+    const RenderParams looks[] = {RenderParams{}, edges};
+    constexpr std::int32_t kHeight = 3;
+    for (PixelFormatKind kind : kAllKinds) {
+        const std::int64_t bpp = FormatInfo(kind).bytesPerPixel;
+        for (std::int32_t width = 1; width <= 70; ++width) {
+            host::FrameBuffer source(kind, width, kHeight);
+            source.FillPattern(static_cast<std::uint32_t>(width));
+            for (std::size_t l = 0; l < std::size(looks); ++l) {
+                host::FrameBuffer expected(kind, width, kHeight);
+                RenderPlain(source, expected, looks[l], 1.5, 36);
+                const std::vector<std::uint8_t> expectedBytes = expected.PixelBytes();
+                for (std::int64_t padding : {std::int64_t{0}, std::int64_t{3}}) {
+                    for (std::int64_t sign : {1, -1}) {
+                        const std::int64_t rowbytes = sign * (width * bpp + padding);
+                        // Upward rows start at the guard before them as well as end at the one after.
+                        for (guarded::Against against : {guarded::Against::End, guarded::Against::Start}) {
+                            guarded::GuardedFrame input(kind, width, kHeight, rowbytes, against);
+                            input.CopyPixelsFrom(source);
+                            guarded::GuardedFrame output(kind, width, kHeight, rowbytes, against);
+                            RenderLayersOnPath(path, kind, input.layer(), output.layer(), looks[l], 1.5, 36);
+                            EXPECT_EQ(output.PixelBytes(), expectedBytes)
+                                << KernelPathName(path) << ", " << KindName(kind) << ", width " << width
+                                << ", rowbytes " << rowbytes << ", look " << l
+                                << (against == guarded::Against::End ? ", ending at the guard" : ", starting at the guard");
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KernelPaths, KernelPathTest, ::testing::ValuesIn(kAllKernelPaths),
+                         [](const ::testing::TestParamInfo<KernelPath>& param) {
+                             return std::string(KernelPathName(param.param));
+                         });

@@ -1,4 +1,4 @@
-#include "host/frame_buffer.h"
+#include "tests/hosts/frame_buffer.h"
 #include "render/frame_access.h"
 #include "render/sampling.h"
 
@@ -10,6 +10,32 @@
 namespace {
 
 using Sampler = InputFrame<PixelFormatKind::BGRA32F>;
+
+// One read, and one pixel's geometry and colours, each alone: what the plain
+// path does for every pixel, without the row's caches.
+template <class Sampler>
+inline Rgb BilinearSample(const Sampler& sampler, float px, float py) {
+    TapQuadCache quad;
+    return ToRgb(BilinearSample4(sampler, px, py, quad));
+}
+
+struct PixelSample {
+    PixelGeometry geometry;
+    Rgb composite;   // straight colour after blur, bleed, chroma, saturation, ghost
+    Rgb glowSample;  // straight colour of the two glow taps
+};
+
+template <class Sampler>
+inline PixelSample SamplePixel(const Sampler& sampler, const FrameValues& frame,
+                               const RowValues& row, const RenderParams& params, std::int32_t x,
+                               std::int32_t width, std::int32_t height) {
+    const SamplingFrameValues values = ComputeSamplingFrameValues(frame, params, width, height);
+    PixelSample s;
+    s.geometry = ComputePixelGeometry(values, row, x);
+    PixelTapCaches caches;
+    SampleColours(sampler, values, s.geometry.sx, s.geometry.sy, caches, s.composite, s.glowSample);
+    return s;
+}
 
 RenderParams Neutral() {
     RenderParams p;

@@ -3,7 +3,8 @@
 # PluginDataEntryFunction2 by their plain names, imports only DLLs that come
 # with Windows, and holds one resource, PIPL 16000 in language 1033, of 286
 # bytes; and its code uses no instruction beyond the x86-64 baseline (SSE2)
-# outside the row kernel built for AVX2, which is chosen at run time, so it
+# outside the row kernels built for AVX2 and AVX-512, which are chosen at run
+# time, so it
 # runs on any 64-bit x86 processor. Every failure is listed before the script
 # fails.
 #
@@ -93,14 +94,16 @@ if(NOT entry_count EQUAL 3 OR NOT leaf_count EQUAL 1
 endif()
 
 # Instructions beyond the baseline: AVX and later (VEX and EVEX encodings, ymm
-# and zmm registers) and the SSE3 to SSE4.2 and bit-manipulation additions.
-# They are allowed only inside the row kernel built for AVX2, whose functions
-# all carry the path tag Avx2Lanes in their names; the kernel chooses that
-# path at run time only on processors that report AVX2, so the file still runs
-# on any 64-bit x86 processor. The AVX2 kernel must be there, and no fused
-# multiply-add may be anywhere, not even in it.
+# and zmm registers, mask registers) and the SSE3 to SSE4.2 and bit-manipulation additions.
+# They are allowed only inside the row kernels built for AVX2 and AVX-512,
+# whose functions all carry the path tag Avx2Lanes or Avx512Lanes in their
+# names (and the two entry points RenderRowAvx2 and RenderRowAvx512); the
+# kernel chooses a path at run time only on processors that report it, so the
+# file still runs on any 64-bit x86 processor. zmm registers and mask
+# registers (EVEX encodings) belong to the AVX-512 kernel alone. Both kernels
+# must be there, and no fused multiply-add may be anywhere, not even in them.
 set(beyond_baseline_pattern
-  "\t(v[a-z0-9]+|[a-z0-9]+[ \t][^\n]*%[yz]mm[0-9]+|pshufb|palignr|ph(add|sub)[a-z]+|pabs[bwd]|psign[bwd]|pmaddubsw|pmulhrsw|ptest|pblend[a-z]*|blendv?p[sd]|round[sp][sd]|pmulld|pmuldq|insertps|extractps|pextr[bdq]|pinsr[bdq]|pmov[sz]x[a-z]+|pm(in|ax)(s[bd]|u[wd])|packusdw|pcmp[eg][qt]q|pcmp[ei]str[im]|dpp[sd]|mpsadbw|phminposuw|movntdqa|h(add|sub)p[sd]|addsubp[sd]|movddup|movs[hl]dup|lddqu|popcnt|lzcnt|andn|bextr|bls[ir]|blsmsk|bzhi|pdep|pext|[sr][ah][lr]x|rorx|mulx|movbe|crc32[a-z]*)[ \t\n]")
+  "\t(v[a-z0-9]+|[a-z0-9]+[ \t][^\n]*%([yz]mm[0-9]+|k[0-7][^0-9a-z])|pshufb|palignr|ph(add|sub)[a-z]+|pabs[bwd]|psign[bwd]|pmaddubsw|pmulhrsw|ptest|pblend[a-z]*|blendv?p[sd]|round[sp][sd]|pmulld|pmuldq|insertps|extractps|pextr[bdq]|pinsr[bdq]|pmov[sz]x[a-z]+|pm(in|ax)(s[bd]|u[wd])|packusdw|pcmp[eg][qt]q|pcmp[ei]str[im]|dpp[sd]|mpsadbw|phminposuw|movntdqa|h(add|sub)p[sd]|addsubp[sd]|movddup|movs[hl]dup|lddqu|popcnt|lzcnt|andn|bextr|bls[ir]|blsmsk|bzhi|pdep|pext|[sr][ah][lr]x|rorx|mulx|movbe|crc32[a-z]*)[ \t\n]")
 execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${AEX}" OUTPUT_VARIABLE code RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   list(APPEND failures "${OBJDUMP} -d ended with ${result}")
@@ -114,26 +117,45 @@ else()
   endif()
 
   # objdump lists each function as "<address> <name>:" followed by its
-  # instructions and a blank line. The AVX2 kernel's functions are cut out
-  # and counted; what remains must keep to the baseline.
-  set(kernel_function "\n[0-9a-f]+ <[^>\n]*Avx2Lanes[^>\n]*>:\n")
+  # instructions and a blank line. The AVX-512 kernel's functions are cut out
+  # first and checked to hold what only it may; then the AVX2 kernel's, which
+  # must use no zmm or mask register; what remains must keep to the baseline.
+  set(avx512_function "\n[0-9a-f]+ <([^>\n]*Avx512Lanes[^>\n]*|_?_Z15RenderRowAvx512[^>\n]*)>:\n")
+  string(REGEX MATCHALL "${avx512_function}" avx512_functions "${code}")
+  list(LENGTH avx512_functions avx512_function_count)
+  string(REGEX MATCHALL "${avx512_function}([^\n]+\n)*" avx512_code "${code}")
+  string(REGEX REPLACE "${avx512_function}([^\n]+\n)*" "\n" code "${code}")
+  if(avx512_function_count EQUAL 0)
+    list(APPEND failures "no function of the AVX-512 row kernel (Avx512Lanes) found")
+  elseif(NOT avx512_code MATCHES "%zmm[0-9]+")
+    list(APPEND failures "the AVX-512 row kernel uses no zmm register: it was not built for AVX-512")
+  endif()
+  string(LENGTH "${avx512_code}" avx512_length)
+  message(STATUS "AVX-512 row kernel: ${avx512_function_count} functions, ${avx512_length} characters of disassembly")
+
+  set(kernel_function "\n[0-9a-f]+ <([^>\n]*Avx2Lanes[^>\n]*|_?_Z13RenderRowAvx2[^>\n]*)>:\n")
   string(REGEX MATCHALL "${kernel_function}" kernel_functions "${code}")
   list(LENGTH kernel_functions kernel_function_count)
+  string(REGEX MATCHALL "${kernel_function}([^\n]+\n)*" avx2_code "${code}")
   string(REGEX REPLACE "${kernel_function}([^\n]+\n)*" "\n" outside_kernel "${code}")
   if(kernel_function_count EQUAL 0)
     list(APPEND failures "no function of the AVX2 row kernel (Avx2Lanes) found")
   endif()
-  string(LENGTH "${code}" code_length)
-  string(LENGTH "${outside_kernel}" outside_length)
-  math(EXPR kernel_length "${code_length} - ${outside_length}")
-  message(STATUS "AVX2 row kernel: ${kernel_function_count} functions, ${kernel_length} characters of disassembly; instructions beyond the baseline allowed there only")
+  string(REGEX MATCHALL "\t[a-z0-9]+[ \t][^\n]*%(zmm[0-9]+|k[0-7])[^0-9a-z]" avx2_beyond "${avx2_code}")
+  if(avx2_beyond)
+    list(GET avx2_beyond 0 first_beyond)
+    string(STRIP "${first_beyond}" first_beyond)
+    list(APPEND failures "the AVX2 row kernel uses AVX-512 registers, e.g. ${first_beyond}")
+  endif()
+  string(LENGTH "${avx2_code}" kernel_length)
+  message(STATUS "AVX2 row kernel: ${kernel_function_count} functions, ${kernel_length} characters of disassembly; instructions beyond the baseline allowed in the two kernels only")
 
   string(REGEX MATCHALL "${beyond_baseline_pattern}" beyond_baseline "${outside_kernel}")
   list(REMOVE_DUPLICATES beyond_baseline)
   if(beyond_baseline)
     string(REGEX REPLACE "[ \t\n]" "" beyond_baseline "${beyond_baseline}")
     list(JOIN beyond_baseline ", " names)
-    list(APPEND failures "instructions beyond the x86-64 baseline outside the AVX2 row kernel: ${names}")
+    list(APPEND failures "instructions beyond the x86-64 baseline outside the AVX2 and AVX-512 row kernels: ${names}")
   endif()
 endif()
 

@@ -1,15 +1,17 @@
 // Which kernel path a processor gets, and whether each path it can run gives
 // the plain rendering's bytes. Cross-built for Windows and run under Wine, it
 // shows that the code inside VornelPlugin.aex (the same render library)
-// chooses AVX2 there and that its 256-bit code runs and computes exactly;
-// built natively, it tells the test which path to expect.
+// chooses the widest path there and that its 256-bit and 512-bit code runs
+// and computes exactly, also on frames that end or start at an inaccessible
+// page (VirtualProtect under Wine); built natively, it tells the test which
+// path to expect.
 //
 //   vornel_kernel_paths           compare every supported path, report the choice
 //   vornel_kernel_paths --path    print the chosen path only
-#include "tests/render/reference_kernel.h"
+#include "tests/render/guarded_frame.h"
 #include "tests/render/render_on_path.h"
 
-#include "host/frame_buffer.h"
+#include "tests/hosts/frame_buffer.h"
 #include "render/kernel_path.h"
 #include "render/pixel_format_info.h"
 
@@ -50,7 +52,7 @@ int main(int argc, char** argv) {
                     host::FrameBuffer input(format.kind, shape);
                     input.FillPattern(7);
                     host::FrameBuffer expected(format.kind, shape);
-                    reference::Render(input, expected, look, 3.25, 78);
+                    RenderPlain(input, expected, look, 3.25, 78);
                     host::FrameBuffer output(format.kind, shape);
                     RenderOnPath(path, input, output, look, 3.25, 78);
                     ++compared;
@@ -58,6 +60,34 @@ int main(int argc, char** argv) {
                         ++failures;
                         std::printf("FAIL %s, %s, %dx%d: bytes differ from the plain rendering\n",
                                     KernelPathName(path), format.name, shape.width, shape.height);
+                    }
+                }
+            }
+        }
+        // Widths 1 to 70, tight and odd rowbytes, rows down and up, the
+        // frame's memory ending or starting at a guard page.
+        for (const PixelFormatInfo& format : kPixelFormats) {
+            for (std::int32_t width = 1; width <= 70; ++width) {
+                host::FrameBuffer source(format.kind, width, 3);
+                source.FillPattern(static_cast<std::uint32_t>(width));
+                host::FrameBuffer expected(format.kind, width, 3);
+                RenderPlain(source, expected, strong, 3.25, 78);
+                for (std::int64_t rowbytes : {std::int64_t{1}, std::int64_t{-1}}) {
+                    for (std::int64_t padding : {0, 3}) {
+                        for (guarded::Against against : {guarded::Against::End, guarded::Against::Start}) {
+                            const std::int64_t signedRowbytes = rowbytes * (width * format.bytesPerPixel + padding);
+                            guarded::GuardedFrame input(format.kind, width, 3, signedRowbytes, against);
+                            input.CopyPixelsFrom(source);
+                            guarded::GuardedFrame output(format.kind, width, 3, signedRowbytes, against);
+                            RenderLayersOnPath(path, format.kind, input.layer(), output.layer(), strong, 3.25, 78);
+                            ++compared;
+                            if (output.PixelBytes() != expected.PixelBytes()) {
+                                ++failures;
+                                std::printf("FAIL %s, %s, width %d, rowbytes %lld against a guard page: bytes differ\n",
+                                            KernelPathName(path), format.name, width,
+                                            static_cast<long long>(signedRowbytes));
+                            }
+                        }
                     }
                 }
             }

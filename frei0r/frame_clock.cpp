@@ -1,0 +1,47 @@
+#include "frei0r/frame_clock.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+
+namespace vornel_frei0r {
+
+RateFraction RateAsFraction(double rate) {
+    if (const auto ntsc = NtscRateNear(rate)) return *ntsc;
+    constexpr std::int64_t kMillionth = 1000000;
+    std::int64_t numerator = std::llround(rate * static_cast<double>(kMillionth));
+    if (numerator < 1) numerator = 1;
+    const std::int64_t divisor = std::gcd(numerator, kMillionth);
+    return {numerator / divisor, kMillionth / divisor};
+}
+
+namespace {
+
+// Nearest whole number, held inside [-limit, limit].
+std::int64_t RoundIntoRange(double value, std::int64_t limit) {
+    if (std::isnan(value)) return 0;
+    const double rounded = std::floor(value + 0.5);
+    if (rounded >= static_cast<double>(limit)) return limit;
+    if (rounded <= static_cast<double>(-limit)) return -limit;
+    return static_cast<std::int64_t>(rounded);
+}
+
+}  // namespace
+
+FrameTime FrameTimeForHost(double hostTime, double timeScale, double rate) {
+    constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
+    const double seconds = std::isfinite(hostTime) ? hostTime / timeScale : 0.0;
+    if (!(rate > 0)) {
+        const std::int64_t milliseconds = RoundIntoRange(seconds * 1000.0, kLimit);
+        return FrameTimeAtRate(milliseconds, {1000, 1});
+    }
+    const RateFraction fraction = RateAsFraction(rate);
+    // Frame k starts at k * denominator / numerator seconds, as `vornel render` times it.
+    const std::int64_t frame = RoundIntoRange(
+        seconds * static_cast<double>(fraction.numerator) / static_cast<double>(fraction.denominator),
+        kLimit / fraction.denominator);
+    return FrameTimeAtRate(frame, fraction);
+}
+
+}  // namespace vornel_frei0r

@@ -1,0 +1,26 @@
+// Turns the time a frei0r host passes with a frame into the frame's time and
+// number, as the render core takes them.
+//
+// With a frame rate R the frame number is the time in seconds times R,
+// rounded to the nearest whole number, and the frame's time is that frame's
+// start; R becomes the fraction that `vornel render --fps` makes of it (29.97,
+// 23.976, ... mean N*1000/1001, other rates count to six decimals), so the
+// filter and `vornel render` of a clip of that rate give the same pixels.
+// With R = 0 the time is counted in whole milliseconds, each its own frame
+// number: distinct for any rate up to 1000 frames a second.
+#pragma once
+
+#include "render/frame_rate.h"
+#include "render/frame_time.h"
+
+namespace vornel_frei0r {
+
+// `rate` above 0 and at most 1000.
+RateFraction RateAsFraction(double rate);
+
+// `hostTime` in units of 1/`timeScale` second; `rate` 0 or as above. Times
+// that are not numbers count as 0; frame numbers stop at the ends of the
+// host clock's signed 32-bit range, as `vornel render --time` does.
+FrameTime FrameTimeForHost(double hostTime, double timeScale, double rate);
+
+}  // namespace vornel_frei0r

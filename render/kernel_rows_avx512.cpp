@@ -1,0 +1,10 @@
+// The row loop sixteen pixels per step. This file alone is compiled with
+// AVX-512 F, BW, DQ and VL (and without FMA, whose fused rounding would
+// change results); it runs only where DetectKernelPath() has found them and
+// the operating system's support for the zmm and mask registers.
+#include "render/kernel_rows.h"
+#include "render/wide_row.h"
+
+void RenderRowAvx512(PixelFormatKind kind, const KernelFrameContext& frame, const KernelRowContext& row) {
+    wide_row::RenderRowOfKind<wide_row::Avx512Lanes>(kind, frame, row);
+}
