@@ -219,7 +219,7 @@ TEST_F(FrameTimesTest, FpsPlaysThemAtOneRate) {
 TEST_F(FrameTimesTest, AFormatThatCannotKeepThemIsAnError) {
     MakePausedClip("paused.mp4", false);
     const auto before = FileNames();
-    const auto run = Vornel({"render", "paused.mp4", "-o", "out.avi"});
+    const auto run = Vornel({"render", "paused.mp4", "-o", "out.mxf"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("cannot keep their times"), std::string::npos) << run.err;
     EXPECT_EQ(FileNames(), before);
