@@ -40,7 +40,7 @@ void RenderKernelOnPath(KernelPath path, std::int32_t width, std::int32_t height
                         const PF_LayerDef& output, const AbortCheck& abortCheck) {
     if (!(width > 0) || !(height > 0)) return;
 
-    const FrameValues frame = ComputeFrameValues(params, timeSeconds, frameIndex, width, height);
+    const FrameValues frame = ComputeFrameValues(params, timeSeconds, frameIndex);
     const SamplingFrameValues sampling = ComputeSamplingFrameValues(frame, params, width, height);
     const BalanceFrameValues balance = ComputeBalanceFrameValues(params);
     const DisplayFrameValues display = ComputeDisplayFrameValues(params, height);

@@ -13,7 +13,6 @@
 
 namespace vornel {
 
-int BytesPerPixel(PixelFormatKind kind);
 std::string_view FormatName(PixelFormatKind kind);  // "argb8", ...
 std::optional<PixelFormatKind> FindFormat(std::string_view name);
 

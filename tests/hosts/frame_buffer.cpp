@@ -8,8 +8,6 @@
 
 namespace host {
 
-int BytesPerPixel(PixelFormatKind kind) { return FormatInfo(kind).bytesPerPixel; }
-
 namespace {
 
 // A small counter-based generator for test content; not the effect's hash.
@@ -55,20 +53,19 @@ const std::uint8_t* FrameBuffer::PixelAddress(std::int32_t x, std::int32_t y) co
 
 void FrameBuffer::SetStored(std::int32_t x, std::int32_t y, const std::array<double, 4>& rgba) {
     std::uint8_t* p = PixelAddress(x, y);
-    const auto offsets = FormatInfo(kind_).channelOffsets;
+    const PixelFormatInfo& format = FormatInfo(kind_);
     for (int c = 0; c < 4; ++c) {
-        std::uint8_t* q = p + offsets[c];
-        switch (kind_) {
-            case PixelFormatKind::ARGB8:
-            case PixelFormatKind::BGRA8:
+        std::uint8_t* q = p + format.channelOffsets[c];
+        switch (format.channel) {
+            case ChannelType::UInt8:
                 *q = static_cast<std::uint8_t>(rgba[c]);
                 break;
-            case PixelFormatKind::ARGB16: {
+            case ChannelType::UInt16: {
                 const auto w = static_cast<std::uint16_t>(rgba[c]);
                 std::memcpy(q, &w, sizeof w);
                 break;
             }
-            case PixelFormatKind::BGRA32F: {
+            case ChannelType::Float32: {
                 const auto f = static_cast<float>(rgba[c]);
                 std::memcpy(q, &f, sizeof f);
                 break;
@@ -79,22 +76,21 @@ void FrameBuffer::SetStored(std::int32_t x, std::int32_t y, const std::array<dou
 
 std::array<double, 4> FrameBuffer::GetStored(std::int32_t x, std::int32_t y) const {
     const std::uint8_t* p = PixelAddress(x, y);
-    const auto offsets = FormatInfo(kind_).channelOffsets;
+    const PixelFormatInfo& format = FormatInfo(kind_);
     std::array<double, 4> rgba{};
     for (int c = 0; c < 4; ++c) {
-        const std::uint8_t* q = p + offsets[c];
-        switch (kind_) {
-            case PixelFormatKind::ARGB8:
-            case PixelFormatKind::BGRA8:
+        const std::uint8_t* q = p + format.channelOffsets[c];
+        switch (format.channel) {
+            case ChannelType::UInt8:
                 rgba[c] = *q;
                 break;
-            case PixelFormatKind::ARGB16: {
+            case ChannelType::UInt16: {
                 std::uint16_t w;
                 std::memcpy(&w, q, sizeof w);
                 rgba[c] = w;
                 break;
             }
-            case PixelFormatKind::BGRA32F: {
+            case ChannelType::Float32: {
                 float f;
                 std::memcpy(&f, q, sizeof f);
                 rgba[c] = f;
@@ -106,10 +102,8 @@ std::array<double, 4> FrameBuffer::GetStored(std::int32_t x, std::int32_t y) con
 }
 
 void FrameBuffer::FillPattern(std::uint32_t seed) {
-    const double full = kind_ == PixelFormatKind::ARGB16   ? 32768.0
-                        : kind_ == PixelFormatKind::BGRA32F ? 1.0
-                                                            : 255.0;
-    const bool integral = kind_ != PixelFormatKind::BGRA32F;
+    const double full = FormatInfo(kind_).fullScale;
+    const bool integral = FormatInfo(kind_).channel != ChannelType::Float32;
     for (std::int32_t y = 0; y < shape_.height; ++y) {
         for (std::int32_t x = 0; x < shape_.width; ++x) {
             std::uint32_t h = Mix(seed ^ Mix(static_cast<std::uint32_t>(y) * 65537u + static_cast<std::uint32_t>(x)));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plugin/host_api.h"
+#include "render/pixel_format_info.h"
 #include "render/pixel_format_kind.h"
 
 #include <array>
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace host {
-
-int BytesPerPixel(PixelFormatKind kind);
 
 struct FrameShape {
     std::int32_t width = 0;

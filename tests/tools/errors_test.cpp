@@ -33,9 +33,10 @@ TEST_P(ErrorTest, SaysWhatIsWrongAndLeavesNoOutput) {
     const auto run = Vornel(args, options);
 
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    ASSERT_FALSE(run.err.empty());
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+    const std::string message = ToolMessage(run.err);
+    EXPECT_NE(message.find(c.message), std::string::npos) << run.err;
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << "not one line: " << run.err;
     EXPECT_EQ(FileNames(), before) << "an output or temporary file was left behind";
 }
 

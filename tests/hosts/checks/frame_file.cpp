@@ -80,7 +80,7 @@ std::optional<FrameFile> ReadFrameFile(const std::string& path, std::string& err
     frame.kind = static_cast<PixelFormatKind>(kind);
     frame.width = static_cast<std::int32_t>(width);
     frame.height = static_cast<std::int32_t>(height);
-    const std::size_t expected = static_cast<std::size_t>(width) * height * host::BytesPerPixel(frame.kind);
+    const std::size_t expected = static_cast<std::size_t>(width) * height * BytesPerPixel(frame.kind);
     if (bytes.size() - kHeadBytes != expected) {
         error = path + ": " + std::to_string(bytes.size() - kHeadBytes) + " pixel bytes, expected " +
                 std::to_string(expected);

@@ -1,5 +1,7 @@
 #include "tests/hosts/checks/test_frame.h"
 
+#include "render/pixel_format_info.h"
+
 #include <array>
 #include <cmath>
 
@@ -30,21 +32,11 @@ Straight TestPixel(int x, int y, int width, int height) {
     return {0.05, 0.1, 0.4, alpha};
 }
 
-double FullScale(PixelFormatKind kind) {
-    switch (kind) {
-        case PixelFormatKind::ARGB16: return 32768.0;
-        case PixelFormatKind::BGRA32F: return 1.0;
-        case PixelFormatKind::ARGB8:
-        case PixelFormatKind::BGRA8: return 255.0;
-    }
-    return 255.0;
-}
-
 }  // namespace
 
 void DrawTestFrame(host::FrameBuffer& frame) {
-    const double full = FullScale(frame.kind());
-    const bool integral = frame.kind() != PixelFormatKind::BGRA32F;
+    const double full = FormatInfo(frame.kind()).fullScale;
+    const bool integral = FormatInfo(frame.kind()).channel != ChannelType::Float32;
     // Rounded to the nearest stored step in integer layouts; exact in float.
     auto store = [&](double v) { return integral ? std::floor(v * full + 0.5) : v; };
     for (int y = 0; y < frame.height(); ++y) {
