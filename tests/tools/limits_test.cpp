@@ -128,8 +128,8 @@ std::vector<std::uint8_t> PngDeclaring(const std::string& path, int side, OIIO::
 }
 
 // "vornel: rendering 'huge.png' as 32768x32768 FORMAT frames needs N GiB, M GiB available", one line.
-bool IsMemoryRefusal(const std::string& err, const std::string& format) {
-    const std::string start = "vornel: rendering 'huge.png' as 32768x32768 " + format + " frames needs ";
+bool IsMemoryRefusal(const std::string& err, const std::string& format, const std::string& size = "32768x32768") {
+    const std::string start = "vornel: rendering 'huge.png' as " + size + " " + format + " frames needs ";
     if (!err.starts_with(start) || !err.ends_with(" GiB available\n") || err.find('\n') != err.size() - 1) return false;
     // What lies between: "N GiB, M", two decimal numbers.
     const std::string middle = err.substr(start.size(), err.size() - start.size() - std::string(" GiB available\n").size());
@@ -162,6 +162,19 @@ TEST_F(MemoryLimitTest, FrameThatCannotFitIsRefusedBeforeItIsAllocated) {
         EXPECT_EQ(FileNames(), before);
         EXPECT_LT(run.maxResidentKiB, 512 * 1024) << "the frames were taken before the refusal";
     }
+}
+
+// A header may claim far more pixels than its file holds: the read fails on
+// the first rows, before the memory the header claims is taken.
+TEST_F(MemoryLimitTest, LyingHeaderFailsBeforeItsPixelsAreTaken) {
+    // 8000 x 8000: a frame of 256 MiB, whose buffers fit in most machines' memory.
+    WriteFile("huge.png", PngDeclaring(PathOf("huge.png"), 8000, OIIO::TypeDesc::UINT8));
+    const auto run = Vornel({"render", "huge.png", "-o", "out.png", "--jobs", "1"});
+    EXPECT_EQ(run.exitCode, 1);
+    if (IsMemoryRefusal(run.err, "argb8", "8000x8000")) GTEST_SKIP() << "too little memory free to try the read";
+    EXPECT_TRUE(ToolMessage(run.err).starts_with("vornel: cannot read 'huge.png': ")) << run.err;
+    EXPECT_FALSE(Exists("out.png"));
+    EXPECT_LT(run.maxResidentKiB, 256 * 1024) << "the claimed pixels were taken before the read failed";
 }
 
 // The ffmpeg processes of a killed vornel: this test process takes them in
