@@ -13,14 +13,15 @@ struct PixelFormatInfo {
     const char* name;                   // "argb8", "argb16", "bgra8", "bgra32f"
     int bytesPerPixel;
     std::array<int, 4> channelOffsets;  // byte offsets of red, green, blue, alpha
+    float fullScale;                    // the stored value of 1: 255, 32768 (16-bit) or 1 (float)
 };
 
 // In PixelFormatKind order.
 inline constexpr std::array<PixelFormatInfo, 4> kPixelFormats{{
-    {PixelFormatKind::ARGB8, "argb8", 4, {1, 2, 3, 0}},
-    {PixelFormatKind::ARGB16, "argb16", 8, {2, 4, 6, 0}},
-    {PixelFormatKind::BGRA8, "bgra8", 4, {2, 1, 0, 3}},
-    {PixelFormatKind::BGRA32F, "bgra32f", 16, {8, 4, 0, 12}},
+    {PixelFormatKind::ARGB8, "argb8", 4, {1, 2, 3, 0}, 255.0f},
+    {PixelFormatKind::ARGB16, "argb16", 8, {2, 4, 6, 0}, 32768.0f},
+    {PixelFormatKind::BGRA8, "bgra8", 4, {2, 1, 0, 3}, 255.0f},
+    {PixelFormatKind::BGRA32F, "bgra32f", 16, {8, 4, 0, 12}, 1.0f},
 }};
 
 constexpr const PixelFormatInfo& FormatInfo(PixelFormatKind kind) {

@@ -50,19 +50,8 @@ PF_Err RenderImage(PixelFormatKind kind, const RenderParams& params, FrameTime t
     // Compared as a float, so -0 and amounts too small for a float copy too.
     if (params.amount == 0.0f) return CopyFrame(input, output, FormatInfo(kind).bytesPerPixel, abortCheck);
 
-    switch (kind) {
-        case PixelFormatKind::ARGB8:
-            RenderKernelOfKind<PixelFormatKind::ARGB8>(params, time, input, output, abortCheck);
-            break;
-        case PixelFormatKind::ARGB16:
-            RenderKernelOfKind<PixelFormatKind::ARGB16>(params, time, input, output, abortCheck);
-            break;
-        case PixelFormatKind::BGRA8:
-            RenderKernelOfKind<PixelFormatKind::BGRA8>(params, time, input, output, abortCheck);
-            break;
-        case PixelFormatKind::BGRA32F:
-            RenderKernelOfKind<PixelFormatKind::BGRA32F>(params, time, input, output, abortCheck);
-            break;
-    }
+    WithPixelFormat(kind, [&](auto format) {
+        RenderKernelOfKind<decltype(format)::kind>(params, time, input, output, abortCheck);
+    });
     return result;
 }

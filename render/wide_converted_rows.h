@@ -143,9 +143,9 @@ inline bool BilinearFromConverted(const float* values, const ConvertedRowsOfRead
 
 // The same for lanes on two neighbouring rows, which few reads are: kept out
 // of the row loop. The rows must be among the converted ones.
-template <class Path, bool Narrow>
+template <class Path, bool Compact>
 [[gnu::noinline, gnu::flatten]] bool BilinearFromConvertedTwoRows(const ConvertedRows<Path>& cache,
-                                                                  const RowPair<Path, Narrow>& rows,
+                                                                  const RowPair<Path, Compact>& rows,
                                                                   const ColumnTaps<Path>& x, Colour<Path>& result) {
     ConvertedRowsOfRead<Path, true> held;
     held.top = cache.ColumnZero(rows.firstRow);

@@ -21,14 +21,20 @@
 
 namespace wide_row {
 
+// From the pixel-format table, at compile time only (so no function of the
+// table's header is compiled into the kernel).
 template <PixelFormatKind Kind>
-inline constexpr int kBytesPerPixel = Kind == PixelFormatKind::ARGB16 ? 8 : Kind == PixelFormatKind::BGRA32F ? 16 : 4;
+inline constexpr int kBytesPerPixel = kPixelFormats[static_cast<std::size_t>(Kind)].bytesPerPixel;
+template <PixelFormatKind Kind>
+inline constexpr float kFullScale = kPixelFormats[static_cast<std::size_t>(Kind)].fullScale;
+inline constexpr float kByteFullScale = kFullScale<PixelFormatKind::BGRA8>;
+inline constexpr float kWordFullScale = kFullScale<PixelFormatKind::ARGB16>;
 
-// Where each lane's pixel starts, relative to the top row of the input. With
-// Narrow (a compact frame), every offset fits in 32 bits and the offsets are lanes
-// of a vector (AVX2 gathers them in one instruction); otherwise each lane
-// keeps a 64-bit offset.
-template <class Path, bool Narrow>
+// Where each lane's pixel starts, relative to the top row of the input. In a
+// compact frame every offset fits in 32 bits and the offsets are lanes of a
+// vector (AVX2 and AVX-512 gather them in one instruction); otherwise each
+// lane keeps a 64-bit offset.
+template <class Path, bool Compact>
 struct Addresses;
 template <class Path>
 struct Addresses<Path, true> {
@@ -39,11 +45,11 @@ struct Addresses<Path, false> {
     std::int64_t offset[Path::kWidth];
 };
 
-template <class Path, bool Narrow>
-inline Addresses<Path, Narrow> AddressesOf(IntLanes<Path> rowOffset32, const std::int64_t* rowOffset64,
+template <class Path, bool Compact>
+inline Addresses<Path, Compact> AddressesOf(IntLanes<Path> rowOffset32, const std::int64_t* rowOffset64,
                                            IntLanes<Path> column, std::int32_t bytesPerPixel) {
-    Addresses<Path, Narrow> a;
-    if constexpr (Narrow) {
+    Addresses<Path, Compact> a;
+    if constexpr (Compact) {
         a.offset = rowOffset32 + column * bytesPerPixel;
     } else {
         for (int i = 0; i < Path::kWidth; ++i) {
@@ -53,43 +59,43 @@ inline Addresses<Path, Narrow> AddressesOf(IntLanes<Path> rowOffset32, const std
     return a;
 }
 
-template <class Path, bool Narrow>
-inline std::int64_t LaneOffset(const Addresses<Path, Narrow>& a, int lane) {
+template <class Path, bool Compact>
+inline std::int64_t LaneOffset(const Addresses<Path, Compact>& a, int lane) {
     return a.offset[lane];
 }
 
-template <class Path, bool Narrow, std::size_t... Lane>
-inline UintLanes<Path> LoadWordsByLane(const std::uint8_t* base, const Addresses<Path, Narrow>& a,
+template <class Path, bool Compact, std::size_t... Lane>
+inline UintLanes<Path> LoadWordsByLane(const std::uint8_t* base, const Addresses<Path, Compact>& a,
                                        std::index_sequence<Lane...>) {
     auto load = [&](int lane) {
         std::uint32_t word;
-        std::memcpy(&word, base + LaneOffset<Path, Narrow>(a, lane), sizeof word);
+        std::memcpy(&word, base + LaneOffset<Path, Compact>(a, lane), sizeof word);
         return word;
     };
     return UintLanes<Path>{load(static_cast<int>(Lane))...};
 }
 
 // The 32-bit word at `base` + offset in every lane.
-template <class Path, bool Narrow>
-inline UintLanes<Path> LoadWords(const std::uint8_t* base, const Addresses<Path, Narrow>& a) {
+template <class Path, bool Compact>
+inline UintLanes<Path> LoadWords(const std::uint8_t* base, const Addresses<Path, Compact>& a) {
 #if defined(__AVX512F__)
-    if constexpr (Narrow && Path::kWidth == 16) {
+    if constexpr (Compact && Path::kWidth == 16) {
         return reinterpret_cast<UintLanes<Path>>(_mm512_mask_i32gather_epi32(
             _mm512_setzero_si512(), 0xFFFF, reinterpret_cast<__m512i>(a.offset), reinterpret_cast<const int*>(base), 1));
     }
 #endif
 #if defined(__AVX2__)
-    if constexpr (Narrow && Path::kWidth == 8) {
+    if constexpr (Compact && Path::kWidth == 8) {
         return reinterpret_cast<UintLanes<Path>>(_mm256_i32gather_epi32(
             reinterpret_cast<const int*>(base), reinterpret_cast<__m256i>(a.offset), 1));
     }
 #endif
-    return LoadWordsByLane<Path, Narrow>(base, a, std::make_index_sequence<Path::kWidth>{});
+    return LoadWordsByLane<Path, Compact>(base, a, std::make_index_sequence<Path::kWidth>{});
 }
 
-template <class Path, bool Narrow>
-inline FloatLanes<Path> LoadFloats(const std::uint8_t* base, const Addresses<Path, Narrow>& a) {
-    return reinterpret_cast<FloatLanes<Path>>(LoadWords<Path, Narrow>(base, a));
+template <class Path, bool Compact>
+inline FloatLanes<Path> LoadFloats(const std::uint8_t* base, const Addresses<Path, Compact>& a) {
+    return reinterpret_cast<FloatLanes<Path>>(LoadWords<Path, Compact>(base, a));
 }
 
 // Byte k of each lane's word as k / 255 in single precision.
@@ -118,13 +124,13 @@ inline FloatLanes<Path> ByteValue(UintLanes<Path> words, int shift) {
     }
 #endif
     const IntLanes<Path> k = reinterpret_cast<IntLanes<Path>>((words >> shift) & 0xFFu);
-    return ToFloat<Path>(k) / 255.0f;
+    return ToFloat<Path>(k) / kByteFullScale;
 }
 
 template <class Path>
 inline FloatLanes<Path> WordValue(UintLanes<Path> words, int shift) {
     const IntLanes<Path> k = reinterpret_cast<IntLanes<Path>>((words >> shift) & 0xFFFFu);
-    return ToFloat<Path>(k) * (1.0f / 32768.0f);
+    return ToFloat<Path>(k) * (1.0f / kWordFullScale);
 }
 
 // Byte positions of red, green, blue and alpha in an 8-bit pixel's word.
@@ -137,21 +143,21 @@ struct ByteShifts {
 };
 
 // The stored pixels, normalised, neither clamped nor un-premultiplied.
-template <class Path, PixelFormatKind Kind, bool Narrow>
-inline ColourAlpha<Path> LoadPixels(const std::uint8_t* base, const Addresses<Path, Narrow>& p) {
+template <class Path, PixelFormatKind Kind, bool Compact>
+inline ColourAlpha<Path> LoadPixels(const std::uint8_t* base, const Addresses<Path, Compact>& p) {
     if constexpr (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8) {
         using S = ByteShifts<Kind>;
-        const UintLanes<Path> w = LoadWords<Path, Narrow>(base, p);
+        const UintLanes<Path> w = LoadWords<Path, Compact>(base, p);
         return {ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b),
                 ByteValue<Path>(w, S::a)};
     } else if constexpr (Kind == PixelFormatKind::ARGB16) {
-        const UintLanes<Path> alphaRed = LoadWords<Path, Narrow>(base, p);
-        const UintLanes<Path> greenBlue = LoadWords<Path, Narrow>(base + 4, p);
+        const UintLanes<Path> alphaRed = LoadWords<Path, Compact>(base, p);
+        const UintLanes<Path> greenBlue = LoadWords<Path, Compact>(base + 4, p);
         return {WordValue<Path>(alphaRed, 16), WordValue<Path>(greenBlue, 0),
                 WordValue<Path>(greenBlue, 16), WordValue<Path>(alphaRed, 0)};
     } else {
-        return {LoadFloats<Path, Narrow>(base + 8, p), LoadFloats<Path, Narrow>(base + 4, p), LoadFloats<Path, Narrow>(base + 0, p),
-                LoadFloats<Path, Narrow>(base + 12, p)};
+        return {LoadFloats<Path, Compact>(base + 8, p), LoadFloats<Path, Compact>(base + 4, p), LoadFloats<Path, Compact>(base + 0, p),
+                LoadFloats<Path, Compact>(base + 12, p)};
     }
 }
 
@@ -178,12 +184,12 @@ inline Colour<Path> StraightOfWords(UintLanes<Path> w) {
                            ByteValue<Path>(w, S::a)});
 }
 
-template <class Path, PixelFormatKind Kind, bool Narrow>
-inline Colour<Path> LoadStraight(const std::uint8_t* base, const Addresses<Path, Narrow>& p) {
+template <class Path, PixelFormatKind Kind, bool Compact>
+inline Colour<Path> LoadStraight(const std::uint8_t* base, const Addresses<Path, Compact>& p) {
     if constexpr (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8) {
-        return StraightOfWords<Path, Kind>(LoadWords<Path, Narrow>(base, p));
+        return StraightOfWords<Path, Kind>(LoadWords<Path, Compact>(base, p));
     } else {
-        return Straight<Path>(LoadPixels<Path, Kind, Narrow>(base, p));
+        return Straight<Path>(LoadPixels<Path, Kind, Compact>(base, p));
     }
 }
 

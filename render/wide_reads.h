@@ -319,10 +319,10 @@ inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Pa
 #endif
 
 // A bilinear read straight from the stored pixels, at the columns `x`.
-template <class Path, PixelFormatKind Kind, bool Narrow>
-inline Colour<Path> BilinearOfStored(const KernelFrameContext& f, const RowPair<Path, Narrow>& rows, const AxisTaps<Path>& x) {
+template <class Path, PixelFormatKind Kind, bool Compact>
+inline Colour<Path> BilinearOfStored(const KernelFrameContext& f, const RowPair<Path, Compact>& rows, const AxisTaps<Path>& x) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
-    if constexpr (Narrow) {
+    if constexpr (Compact) {
         if (rows.sameRows) {
             Colour<Path> fast;
             if constexpr (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8) {
@@ -338,27 +338,27 @@ inline Colour<Path> BilinearOfStored(const KernelFrameContext& f, const RowPair<
         }
     }
     IntLanes<Path> top32{}, bottom32{};
-    if constexpr (Narrow) {
+    if constexpr (Compact) {
         const std::int32_t rowbytes = static_cast<std::int32_t>(f.inputRowbytes);
         top32 = rows.top * rowbytes;
         bottom32 = rows.bottom * rowbytes;
     }
     const Colour<Path> t00 =
-        LoadStraight<Path, Kind, Narrow>(f.input, AddressesOf<Path, Narrow>(top32, rows.top64, x.i0, bpp));
+        LoadStraight<Path, Kind, Compact>(f.input, AddressesOf<Path, Compact>(top32, rows.top64, x.i0, bpp));
     const Colour<Path> t10 =
-        LoadStraight<Path, Kind, Narrow>(f.input, AddressesOf<Path, Narrow>(top32, rows.top64, x.i1, bpp));
+        LoadStraight<Path, Kind, Compact>(f.input, AddressesOf<Path, Compact>(top32, rows.top64, x.i1, bpp));
     const Colour<Path> t01 =
-        LoadStraight<Path, Kind, Narrow>(f.input, AddressesOf<Path, Narrow>(bottom32, rows.bottom64, x.i0, bpp));
+        LoadStraight<Path, Kind, Compact>(f.input, AddressesOf<Path, Compact>(bottom32, rows.bottom64, x.i0, bpp));
     const Colour<Path> t11 =
-        LoadStraight<Path, Kind, Narrow>(f.input, AddressesOf<Path, Narrow>(bottom32, rows.bottom64, x.i1, bpp));
+        LoadStraight<Path, Kind, Compact>(f.input, AddressesOf<Path, Compact>(bottom32, rows.bottom64, x.i1, bpp));
     return InterpolateColours<Path>(t00, t10, t01, t11, x.f, rows.fy);
 }
 
 // The same read kept out of the row loop, for reads that rarely take it.
-template <class Path, PixelFormatKind Kind, bool Narrow>
-[[gnu::noinline]] Colour<Path> BilinearOfStoredOutOfLine(const KernelFrameContext& f, const RowPair<Path, Narrow>& rows,
+template <class Path, PixelFormatKind Kind, bool Compact>
+[[gnu::noinline]] Colour<Path> BilinearOfStoredOutOfLine(const KernelFrameContext& f, const RowPair<Path, Compact>& rows,
                                                          const AxisTaps<Path>& x) {
-    return BilinearOfStored<Path, Kind, Narrow>(f, rows, x);
+    return BilinearOfStored<Path, Kind, Compact>(f, rows, x);
 }
 
 }  // namespace wide_row

@@ -37,7 +37,7 @@ inline void StorePixels(std::uint8_t* out, int count, const ColourAlpha<Path>& v
     if constexpr (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8) {
         using S = ByteShifts<Kind>;
         auto byte = [](FloatLanes<Path> c) {
-            return reinterpret_cast<UintLanes<Path>>(TruncateToInt<Path>(c * 255.0f + 0.5f));
+            return reinterpret_cast<UintLanes<Path>>(TruncateToInt<Path>(c * kFullScale<Kind> + 0.5f));
         };
         const UintLanes<Path> words = byte(v.r) << S::r | byte(v.g) << S::g | byte(v.b) << S::b |
                                       byte(v.a) << S::a;
@@ -50,7 +50,7 @@ inline void StorePixels(std::uint8_t* out, int count, const ColourAlpha<Path>& v
         CopyOut<Path>(out, buffer, count, 4);
     } else if constexpr (Kind == PixelFormatKind::ARGB16) {
         auto word = [](FloatLanes<Path> c) {
-            return reinterpret_cast<UintLanes<Path>>(TruncateToInt<Path>(c * 32768.0f + 0.5f)) & 0xFFFFu;
+            return reinterpret_cast<UintLanes<Path>>(TruncateToInt<Path>(c * kFullScale<Kind> + 0.5f)) & 0xFFFFu;
         };
         const UintLanes<Path> alphaRed = word(v.a) | word(v.r) << 16;
         const UintLanes<Path> greenBlue = word(v.g) | word(v.b) << 16;

@@ -67,14 +67,14 @@ struct ColumnTaps {
 };
 
 // The two input rows a set of reads at one vertical position interpolates:
-// their indices, and without narrow offsets also their byte offsets from the
-// top row (narrow ones are worked out only where a read gathers).
-template <class Path, bool Narrow>
+// their indices, and outside a compact frame also their byte offsets from the
+// top row (in a compact frame those are worked out only where a read gathers).
+template <class Path, bool Compact>
 struct RowPair {
     IntLanes<Path> top;
     IntLanes<Path> bottom;
-    std::int64_t top64[Narrow ? 1 : Path::kWidth];
-    std::int64_t bottom64[Narrow ? 1 : Path::kWidth];
+    std::int64_t top64[Compact ? 1 : Path::kWidth];
+    std::int64_t bottom64[Compact ? 1 : Path::kWidth];
     FloatLanes<Path> fy;
     // Every lane reads the same two rows: the reads can then come from a few
     // plain loads of those rows instead of gathers.
@@ -91,13 +91,13 @@ struct RowPair {
     std::int32_t lastRow = 0;
 };
 
-template <class Path, bool Narrow>
-inline RowPair<Path, Narrow> RowsAt(const KernelFrameContext& f, FloatLanes<Path> py) {
-    const AxisTaps<Path> t = Axis<Path, Narrow>(py, f.hMax, f.height - 1);
-    RowPair<Path, Narrow> rows;
+template <class Path, bool Compact>
+inline RowPair<Path, Compact> RowsAt(const KernelFrameContext& f, FloatLanes<Path> py) {
+    const AxisTaps<Path> t = Axis<Path, Compact>(py, f.hMax, f.height - 1);
+    RowPair<Path, Compact> rows;
     rows.top = t.i0;
     rows.bottom = t.i1;
-    if constexpr (!Narrow) {
+    if constexpr (!Compact) {
         for (int i = 0; i < Path::kWidth; ++i) {
             rows.top64[i] = static_cast<std::int64_t>(t.i0[i]) * f.inputRowbytes;
             rows.bottom64[i] = static_cast<std::int64_t>(t.i1[i]) * f.inputRowbytes;
@@ -112,8 +112,8 @@ inline RowPair<Path, Narrow> RowsAt(const KernelFrameContext& f, FloatLanes<Path
 
 // Sets the span of rows of reads whose lanes share their rows or lie on two
 // neighbouring ones.
-template <class Path, bool Narrow>
-inline void FindSpanOfRows(RowPair<Path, Narrow>& rows, std::int32_t height) {
+template <class Path, bool Compact>
+inline void FindSpanOfRows(RowPair<Path, Compact>& rows, std::int32_t height) {
     rows.firstRow = rows.topRow;
     rows.lastRow = rows.bottomRow;
     if (rows.sameRows) return;
