@@ -98,6 +98,24 @@ build_preset() {
   cmake --build --preset "$1" "${@:2}"
 }
 
+# run_tests <preset>: the preset's tests, as many at once as there are cores
+# (those that need the machine to themselves run alone), then why each
+# skipped test was skipped: ctest itself only says "Skipped".
+run_tests() {
+  local status=0
+  ctest --preset "$1" -j "$(nproc)" || status=$?
+  local log="build/$1/Testing/Temporary/LastTest.log"
+  if [ -f "$log" ]; then
+    # GoogleTest writes "<file>:<line>: Skipped" and then the reason.
+    awk -v preset="$1" '
+      /^[0-9]+\/[0-9]+ Testing: / { sub(/^[0-9]+\/[0-9]+ Testing: /, ""); test = $0; next }
+      / Skipped$/ && test != "" { want = 1; next }
+      want && NF { printf "skipped (%s) %s: %s\n", preset, test, $0; want = 0 }
+    ' "$log"
+  fi
+  return "$status"
+}
+
 # run_fuzzers <seconds>: runs every fuzz target for that long, the two side by
 # side. Each starts from the seeds in fuzz/corpus/<target>/ and from what
 # earlier runs added in build/fuzz/corpus/<target>/; an input that breaks an
@@ -121,6 +139,21 @@ run_fuzzers() {
       -artifact_prefix="build/fuzz/findings/$target-" \
       "build/fuzz/corpus/$target" "fuzz/corpus/$target" >"build/fuzz/logs/$target.log" 2>&1 &
     pids+=($!)
+  done
+  # A line now and then while they run: how far each has got.
+  local started=$SECONDS next_report=15 elapsed
+  while kill -0 "${pids[@]}" 2>/dev/null; do
+    sleep 1
+    elapsed=$((SECONDS - started))
+    if (( elapsed >= next_report )); then
+      next_report=$((next_report + 15))
+      local line="fuzz: ${elapsed}s of ${seconds}s:" target
+      for target in "${targets[@]}"; do
+        # libFuzzer's status lines start "#<inputs run>".
+        line+=" $target $(grep -ao '^#[0-9]*' "build/fuzz/logs/$target.log" 2>/dev/null | tail -n 1 | tr -d '#' || true) runs;"
+      done
+      echo "${line%;}"
+    fi
   done
   local failed=0
   for i in "${!targets[@]}"; do
@@ -162,8 +195,8 @@ case "${1:-}" in
     build_preset native
     configure sanitize
     build_preset sanitize
-    ctest --preset native
-    ctest --preset sanitize
+    run_tests native
+    run_tests sanitize
     run_fuzzers 60
     ;;
   fuzz)

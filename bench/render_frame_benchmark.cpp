@@ -2,19 +2,19 @@
 // next to the plain path (render/plain_kernel.h) the tests compare with:
 // the default look and each of the eight presets on an opaque full-HD frame,
 // a partly transparent frame, a 3840x2160 frame, and the zero-amount copy.
-#include "host/frame_buffer.h"
-#include "host/host_session.h"
-#include "host/parameter_records.h"
 #include "plugin/apply_preset.h"
 #include "plugin/params_setup.h"
 #include "render/abort_check.h"
 #include "render/frame_time.h"
 #include "render/kernel_path.h"
-#include "render/plain_kernel.h"
 #include "render/pixel_format_info.h"
+#include "render/plain_kernel.h"
 #include "render/render_frame.h"
 #include "render/render_kernel.h"
 #include "render/render_params_snapshot.h"
+#include "tests/hosts/frame_buffer.h"
+#include "tests/hosts/host_session.h"
+#include "tools/host/parameter_records.h"
 
 #include <benchmark/benchmark.h>
 

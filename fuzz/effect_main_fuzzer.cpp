@@ -12,12 +12,12 @@
 #include "fuzz/fuzz_frame.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/registered_params.h"
-#include "host/basic_suite_stand_in.h"
-#include "host/host_session.h"
-#include "host/parameter_records.h"
 #include "plugin/effect_main.h"
 #include "plugin/param_table.h"
 #include "plugin/preset_table.h"
+#include "tests/hosts/basic_suite_stand_in.h"
+#include "tests/hosts/host_session.h"
+#include "tools/host/parameter_records.h"
 
 #include <array>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "fuzz/effect_model.h"
 
-#include "host/effect_host.h"
 #include "plugin/param_table.h"
 #include "plugin/preset_table.h"
+#include "tests/hosts/effect_host.h"
 
 namespace {
 

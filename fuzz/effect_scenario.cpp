@@ -1,8 +1,8 @@
 #include "fuzz/effect_scenario.h"
 
 #include "fuzz/hostile_values.h"
-#include "host/effect_host.h"
 #include "plugin/param_table.h"
+#include "tests/hosts/effect_host.h"
 
 #include <algorithm>
 

@@ -28,10 +28,10 @@
 
 #include "fuzz/fuzz_frame.h"
 #include "fuzz/fuzz_input.h"
-#include "host/basic_suite_stand_in.h"
-#include "host/thrown_failure.h"
 #include "plugin/host_api.h"
 #include "plugin/param_index.h"
+#include "tests/hosts/basic_suite_stand_in.h"
+#include "tests/hosts/thrown_failure.h"
 
 #include <array>
 #include <string>

@@ -3,7 +3,7 @@
 // were, rendered rows with the input's alpha and every channel in range.
 #pragma once
 
-#include "host/frame_buffer.h"
+#include "tests/hosts/frame_buffer.h"
 
 #include <cstdint>
 #include <vector>

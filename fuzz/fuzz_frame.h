@@ -4,8 +4,8 @@
 #pragma once
 
 #include "fuzz/fuzz_input.h"
-#include "host/frame_buffer.h"
 #include "render/pixel_format_kind.h"
+#include "tests/hosts/frame_buffer.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "fuzz/registered_params.h"
 
 #include "fuzz/fuzz_check.h"
-#include "host/host_session.h"
 #include "plugin/effect_main.h"
+#include "tests/hosts/host_session.h"
 
 const std::vector<PF_ParamDef>& RegisteredParams() {
     static const std::vector<PF_ParamDef> registered = [] {

@@ -34,12 +34,12 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/hostile_values.h"
 #include "fuzz/registered_params.h"
-#include "host/frame_buffer.h"
-#include "host/host_session.h"
-#include "host/parameter_records.h"
 #include "plugin/param_table.h"
 #include "render/pixel_format_info.h"
 #include "render/render_frame.h"
+#include "tests/hosts/frame_buffer.h"
+#include "tests/hosts/host_session.h"
+#include "tools/host/parameter_records.h"
 
 #include <array>
 #include <bit>

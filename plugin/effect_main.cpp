@@ -33,7 +33,7 @@ PF_Err DispatchCommand(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_
             if (in_data == nullptr || out_data == nullptr) return kMissingRecord;
             return ParamsSetup(in_data, out_data);
         case PF_Cmd_RENDER:
-            // Refused before any suite is asked for; the driver checks again.
+            // Refused before any suite is asked for; the driver relies on it.
             if (const PF_Err err = CheckRenderRecords(in_data, params, output)) return err;
             return RenderDispatch(in_data, params, output);
         case PF_Cmd_USER_CHANGED_PARAM: {

@@ -1,13 +1,14 @@
 // The effect's parameters, one row each in ParamIndex order: identifier,
-// type, Spanish label, range, default and the RenderParams field a slider
-// fills. Parameter setup, the render snapshot, the presets, the command line
-// and the frei0r filter all read this table, so a parameter is described here
-// once.
+// type, Spanish label, range and default, and the RenderParams field a slider
+// fills. Parameter setup, the presets, the command line and the other host
+// adapters all read this table, so a parameter is described here once. The
+// sliders' fields and defaults come from slider_fields.h, the part of the set
+// the render core reads.
 #pragma once
 
 #include "plugin/host_api.h"
 #include "plugin/param_index.h"
-#include "render/render_params.h"
+#include "plugin/slider_fields.h"
 
 #include <array>
 #include <cstddef>
@@ -20,56 +21,65 @@ struct ParamRow {
     const char* label;            // as the host shows it; empty for the input and group ends
     float minimum;                // sliders and the popup
     float maximum;
-    float dephault;
     bool percent;                 // shown as a percentage
-    float RenderParams::*field;   // sliders only
+    float dephault = 0;           // the popup's here; a slider's from kSliderFields
+    float RenderParams::*field = nullptr;  // sliders only, from kSliderFields
 };
+
+// The rows below with each slider's field and default from kSliderFields.
+constexpr std::array<ParamRow, PARAM_COUNT> WithSliderFields(std::array<ParamRow, PARAM_COUNT> rows) {
+    for (const SliderField& slider : kSliderFields) {
+        rows[static_cast<std::size_t>(slider.index)].field = slider.field;
+        rows[static_cast<std::size_t>(slider.index)].dephault = slider.dephault;
+    }
+    return rows;
+}
 
 // Rows name their enumerator once; the macro spells it as text too.
 #define VORNEL_PARAM(id) id, #id
-inline constexpr std::array<ParamRow, PARAM_COUNT> kParamTable{{
-    // identifier                         type                   label                     min  max    default  %
-    {VORNEL_PARAM(INPUT),                 PF_Param_LAYER,        "",                       0,   0,     0,   false, nullptr},
-    {VORNEL_PARAM(PRESET),                PF_Param_POPUP,        "Preset",                 1,   8,     1,   false, nullptr},
-    {VORNEL_PARAM(AMOUNT),                PF_Param_FLOAT_SLIDER, "Cantidad del efecto",    0,   100,   100, true,  &RenderParams::amount},
-    {VORNEL_PARAM(GROUP_COLOR),           PF_Param_GROUP_START,  "Color y resplandor",     0,   0,     0,   false, nullptr},
-    {VORNEL_PARAM(COLOR_BLEED),           PF_Param_FLOAT_SLIDER, "Sangrado de color",      0,   200,   65,  false, &RenderParams::colorBleed},
-    {VORNEL_PARAM(HORIZONTAL_BLUR),       PF_Param_FLOAT_SLIDER, "Desenfoque horizontal",  0,   100,   18,  false, &RenderParams::horizontalBlur},
-    {VORNEL_PARAM(GLOW),                  PF_Param_FLOAT_SLIDER, "Resplandor",             0,   100,   12,  false, &RenderParams::glow},
-    {VORNEL_PARAM(SATURATION),            PF_Param_FLOAT_SLIDER, "Saturacion",             0,   200,   85,  false, &RenderParams::saturation},
-    {VORNEL_PARAM(TEMPERATURE),           PF_Param_FLOAT_SLIDER, "Temperatura",            -100, 100,  4,   false, &RenderParams::temperature},
-    {VORNEL_PARAM(TINT),                  PF_Param_FLOAT_SLIDER, "Tinte verde / magenta",  -100, 100,  0,   false, &RenderParams::tint},
-    {VORNEL_PARAM(GROUP_COLOR_END),       PF_Param_GROUP_END,    "",                       0,   0,     0,   false, nullptr},
-    {VORNEL_PARAM(GROUP_NOISE),           PF_Param_GROUP_START,  "Ruido de cinta",         0,   0,     0,   false, nullptr},
-    {VORNEL_PARAM(STATIC_NOISE),          PF_Param_FLOAT_SLIDER, "Ruido estatico",         0,   100,   18,  false, &RenderParams::staticNoise},
-    {VORNEL_PARAM(COLOR_NOISE),           PF_Param_FLOAT_SLIDER, "Ruido de color",         0,   100,   8,   false, &RenderParams::colorNoise},
-    {VORNEL_PARAM(BOTTOM_NOISE),          PF_Param_FLOAT_SLIDER, "Ruido inferior",         0,   100,   25,  false, &RenderParams::bottomNoise},
-    {VORNEL_PARAM(BOTTOM_BAND_HEIGHT),    PF_Param_FLOAT_SLIDER, "Altura banda inferior",  0,   30,    3,   false, &RenderParams::bottomBandHeight},
-    {VORNEL_PARAM(TAPE_DAMAGE),           PF_Param_FLOAT_SLIDER, "Deterioro de cinta",     0,   100,   12,  false, &RenderParams::tapeDamage},
-    {VORNEL_PARAM(SEED),                  PF_Param_FLOAT_SLIDER, "Semilla aleatoria",      0,   10000, 42,  false, &RenderParams::seed},
-    {VORNEL_PARAM(GROUP_NOISE_END),       PF_Param_GROUP_END,    "",                       0,   0,     0,   false, nullptr},
-    {VORNEL_PARAM(GROUP_DISTORTION),      PF_Param_GROUP_START,  "Distorsion",             0,   0,     0,   false, nullptr},
-    {VORNEL_PARAM(HORIZONTAL_JITTER),     PF_Param_FLOAT_SLIDER, "Temblor horizontal",     0,   100,   8,   false, &RenderParams::horizontalJitter},
-    {VORNEL_PARAM(WAVE),                  PF_Param_FLOAT_SLIDER, "Ondulacion",             0,   100,   6,   false, &RenderParams::wave},
-    {VORNEL_PARAM(TOP_WARP),              PF_Param_FLOAT_SLIDER, "Deformacion superior",   0,   100,   10,  false, &RenderParams::topWarp},
-    {VORNEL_PARAM(VERTICAL_JITTER),       PF_Param_FLOAT_SLIDER, "Temblor vertical",       0,   100,   3,   false, &RenderParams::verticalJitter},
-    {VORNEL_PARAM(GHOST),                 PF_Param_FLOAT_SLIDER, "Imagen fantasma",        0,   100,   12,  false, &RenderParams::ghost},
-    {VORNEL_PARAM(CHROMA_SHIFT),          PF_Param_FLOAT_SLIDER, "Desfase de color",       -100, 100,  8,   false, &RenderParams::chromaShift},
-    {VORNEL_PARAM(GROUP_DISTORTION_END),  PF_Param_GROUP_END,    "",                       0,   0,     0,   false, nullptr},
-    {VORNEL_PARAM(GROUP_CRT),             PF_Param_GROUP_START,  "Pantalla CRT",           0,   0,     0,   false, nullptr},
-    {VORNEL_PARAM(CURVATURE),             PF_Param_FLOAT_SLIDER, "Curvatura",              0,   100,   12,  false, &RenderParams::curvature},
-    {VORNEL_PARAM(SCANLINES),             PF_Param_FLOAT_SLIDER, "Intensidad scanlines",   0,   100,   18,  false, &RenderParams::scanlines},
-    {VORNEL_PARAM(LINE_COUNT),            PF_Param_FLOAT_SLIDER, "Numero de lineas",       100, 1080,  480, false, &RenderParams::lineCount},
-    {VORNEL_PARAM(RGB_MASK),              PF_Param_FLOAT_SLIDER, "Mascara RGB",            0,   100,   12,  false, &RenderParams::rgbMask},
-    {VORNEL_PARAM(VIGNETTE),              PF_Param_FLOAT_SLIDER, "Vineta",                 0,   100,   20,  false, &RenderParams::vignette},
-    {VORNEL_PARAM(FLICKER),               PF_Param_FLOAT_SLIDER, "Parpadeo",               0,   100,   3,   false, &RenderParams::flicker},
-    {VORNEL_PARAM(GROUP_CRT_END),         PF_Param_GROUP_END,    "",                       0,   0,     0,   false, nullptr},
-    {VORNEL_PARAM(GROUP_FINAL),           PF_Param_GROUP_START,  "Ajustes finales",        0,   0,     0,   false, nullptr},
-    {VORNEL_PARAM(EXPOSURE_EV),           PF_Param_FLOAT_SLIDER, "Exposicion EV",          -4,  4,     0,   false, &RenderParams::exposureEv},
-    {VORNEL_PARAM(CONTRAST),              PF_Param_FLOAT_SLIDER, "Contraste",              0,   200,   100, false, &RenderParams::contrast},
-    {VORNEL_PARAM(BRIGHTNESS),            PF_Param_FLOAT_SLIDER, "Brillo",                 -100, 100,  0,   false, &RenderParams::brightness},
-    {VORNEL_PARAM(GROUP_FINAL_END),       PF_Param_GROUP_END,    "",                       0,   0,     0,   false, nullptr},
-}};
+inline constexpr std::array<ParamRow, PARAM_COUNT> kParamTable = WithSliderFields({{
+    // identifier                         type                   label                     min  max    %      popup default
+    {VORNEL_PARAM(INPUT),                 PF_Param_LAYER,        "",                       0,   0,     false},
+    {VORNEL_PARAM(PRESET),                PF_Param_POPUP,        "Preset",                 1,   8,     false, 1},
+    {VORNEL_PARAM(AMOUNT),                PF_Param_FLOAT_SLIDER, "Cantidad del efecto",    0,   100,   true},
+    {VORNEL_PARAM(GROUP_COLOR),           PF_Param_GROUP_START,  "Color y resplandor",     0,   0,     false},
+    {VORNEL_PARAM(COLOR_BLEED),           PF_Param_FLOAT_SLIDER, "Sangrado de color",      0,   200,   false},
+    {VORNEL_PARAM(HORIZONTAL_BLUR),       PF_Param_FLOAT_SLIDER, "Desenfoque horizontal",  0,   100,   false},
+    {VORNEL_PARAM(GLOW),                  PF_Param_FLOAT_SLIDER, "Resplandor",             0,   100,   false},
+    {VORNEL_PARAM(SATURATION),            PF_Param_FLOAT_SLIDER, "Saturacion",             0,   200,   false},
+    {VORNEL_PARAM(TEMPERATURE),           PF_Param_FLOAT_SLIDER, "Temperatura",            -100, 100,  false},
+    {VORNEL_PARAM(TINT),                  PF_Param_FLOAT_SLIDER, "Tinte verde / magenta",  -100, 100,  false},
+    {VORNEL_PARAM(GROUP_COLOR_END),       PF_Param_GROUP_END,    "",                       0,   0,     false},
+    {VORNEL_PARAM(GROUP_NOISE),           PF_Param_GROUP_START,  "Ruido de cinta",         0,   0,     false},
+    {VORNEL_PARAM(STATIC_NOISE),          PF_Param_FLOAT_SLIDER, "Ruido estatico",         0,   100,   false},
+    {VORNEL_PARAM(COLOR_NOISE),           PF_Param_FLOAT_SLIDER, "Ruido de color",         0,   100,   false},
+    {VORNEL_PARAM(BOTTOM_NOISE),          PF_Param_FLOAT_SLIDER, "Ruido inferior",         0,   100,   false},
+    {VORNEL_PARAM(BOTTOM_BAND_HEIGHT),    PF_Param_FLOAT_SLIDER, "Altura banda inferior",  0,   30,    false},
+    {VORNEL_PARAM(TAPE_DAMAGE),           PF_Param_FLOAT_SLIDER, "Deterioro de cinta",     0,   100,   false},
+    {VORNEL_PARAM(SEED),                  PF_Param_FLOAT_SLIDER, "Semilla aleatoria",      0,   10000, false},
+    {VORNEL_PARAM(GROUP_NOISE_END),       PF_Param_GROUP_END,    "",                       0,   0,     false},
+    {VORNEL_PARAM(GROUP_DISTORTION),      PF_Param_GROUP_START,  "Distorsion",             0,   0,     false},
+    {VORNEL_PARAM(HORIZONTAL_JITTER),     PF_Param_FLOAT_SLIDER, "Temblor horizontal",     0,   100,   false},
+    {VORNEL_PARAM(WAVE),                  PF_Param_FLOAT_SLIDER, "Ondulacion",             0,   100,   false},
+    {VORNEL_PARAM(TOP_WARP),              PF_Param_FLOAT_SLIDER, "Deformacion superior",   0,   100,   false},
+    {VORNEL_PARAM(VERTICAL_JITTER),       PF_Param_FLOAT_SLIDER, "Temblor vertical",       0,   100,   false},
+    {VORNEL_PARAM(GHOST),                 PF_Param_FLOAT_SLIDER, "Imagen fantasma",        0,   100,   false},
+    {VORNEL_PARAM(CHROMA_SHIFT),          PF_Param_FLOAT_SLIDER, "Desfase de color",       -100, 100,  false},
+    {VORNEL_PARAM(GROUP_DISTORTION_END),  PF_Param_GROUP_END,    "",                       0,   0,     false},
+    {VORNEL_PARAM(GROUP_CRT),             PF_Param_GROUP_START,  "Pantalla CRT",           0,   0,     false},
+    {VORNEL_PARAM(CURVATURE),             PF_Param_FLOAT_SLIDER, "Curvatura",              0,   100,   false},
+    {VORNEL_PARAM(SCANLINES),             PF_Param_FLOAT_SLIDER, "Intensidad scanlines",   0,   100,   false},
+    {VORNEL_PARAM(LINE_COUNT),            PF_Param_FLOAT_SLIDER, "Numero de lineas",       100, 1080,  false},
+    {VORNEL_PARAM(RGB_MASK),              PF_Param_FLOAT_SLIDER, "Mascara RGB",            0,   100,   false},
+    {VORNEL_PARAM(VIGNETTE),              PF_Param_FLOAT_SLIDER, "Vineta",                 0,   100,   false},
+    {VORNEL_PARAM(FLICKER),               PF_Param_FLOAT_SLIDER, "Parpadeo",               0,   100,   false},
+    {VORNEL_PARAM(GROUP_CRT_END),         PF_Param_GROUP_END,    "",                       0,   0,     false},
+    {VORNEL_PARAM(GROUP_FINAL),           PF_Param_GROUP_START,  "Ajustes finales",        0,   0,     false},
+    {VORNEL_PARAM(EXPOSURE_EV),           PF_Param_FLOAT_SLIDER, "Exposicion EV",          -4,  4,     false},
+    {VORNEL_PARAM(CONTRAST),              PF_Param_FLOAT_SLIDER, "Contraste",              0,   200,   false},
+    {VORNEL_PARAM(BRIGHTNESS),            PF_Param_FLOAT_SLIDER, "Brillo",                 -100, 100,  false},
+    {VORNEL_PARAM(GROUP_FINAL_END),       PF_Param_GROUP_END,    "",                       0,   0,     false},
+}});
 #undef VORNEL_PARAM
 
 constexpr bool IsSlider(const ParamRow& row) { return row.type == PF_Param_FLOAT_SLIDER; }
@@ -105,5 +115,4 @@ constexpr bool ParamTableIsConsistent() {
     return true;
 }
 static_assert(ParamTableIsConsistent());
-static_assert(kSliderCount == 28 && sizeof(RenderParams) == kSliderCount * sizeof(float),
-              "every RenderParams field is filled by exactly one slider");
+static_assert(kSliderCount == kSliderFields.size(), "every slider fills a RenderParams field");

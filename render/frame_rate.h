@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <numeric>
 #include <optional>
 
 struct RateFraction {
@@ -24,6 +25,18 @@ inline std::optional<RateFraction> NtscRateNear(double framesPerSecond) {
         }
     }
     return std::nullopt;
+}
+
+// The fraction a host's rate in frames a second stands for: an NTSC rate as
+// above, any other counted to millionths of a frame a second, as `vornel
+// render --fps` counts it. `framesPerSecond` above 0 and finite.
+inline RateFraction RateFractionNear(double framesPerSecond) {
+    if (const auto ntsc = NtscRateNear(framesPerSecond)) return *ntsc;
+    constexpr std::int64_t kMillionth = 1000000;
+    std::int64_t numerator = std::llround(framesPerSecond * static_cast<double>(kMillionth));
+    if (numerator < 1) numerator = 1;
+    const std::int64_t divisor = std::gcd(numerator, kMillionth);
+    return {numerator / divisor, kMillionth / divisor};
 }
 
 // Frame `frame` at `rate` (numerator and denominator above 0): its start in

@@ -25,9 +25,7 @@ struct FrameValues {
 inline constexpr std::uint32_t kFlickerKeyOffset = 7;
 inline constexpr std::uint32_t kVerticalJitterKeyOffset = 8;
 
-inline FrameValues ComputeFrameValues(const RenderParams& params, double timeSeconds,
-                                      std::int64_t frameIndex, std::int32_t /*width*/,
-                                      std::int32_t /*height*/) {
+inline FrameValues ComputeFrameValues(const RenderParams& params, double timeSeconds, std::int64_t frameIndex) {
     FrameValues f;
     f.mix = ClampUnit(params.amount * 0.01f);
     // Reduced in double precision first so that the float phases keep their

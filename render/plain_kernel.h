@@ -29,7 +29,7 @@ void RenderPlainKernel(std::int32_t width, std::int32_t height, double timeSecon
     if (!(width > 0) || !(height > 0)) return;
     const InputFrame<Kind> in(input, width, height);
     const OutputFrame<Kind> out(output);
-    const FrameValues frame = ComputeFrameValues(params, timeSeconds, frameIndex, width, height);
+    const FrameValues frame = ComputeFrameValues(params, timeSeconds, frameIndex);
     const SamplingFrameValues sampling = ComputeSamplingFrameValues(frame, params, width, height);
     const BalanceFrameValues balance = ComputeBalanceFrameValues(params);
     const DisplayFrameValues display = ComputeDisplayFrameValues(params, height);

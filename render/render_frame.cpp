@@ -16,7 +16,6 @@ PF_Err CheckRenderRecords(const PF_InData* in_data, PF_ParamDef* const params[],
 }
 
 PF_Err RenderFrameOfKind(PixelFormatKind kind, PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output) {
-    if (const PF_Err err = CheckRenderRecords(in_data, params, output)) return err;
     const FrameTime time =
         FrameTimeOfHostClock(in_data->current_time, in_data->time_step, in_data->time_scale);
     return RenderImage(kind, ReadRenderParams(params), time, params[INPUT]->u.ld, *output, AbortHookOf(*in_data));

@@ -14,7 +14,8 @@
 // PF_Err_INVALID_CALLBACK for a missing abort callback.
 PF_Err CheckRenderRecords(const PF_InData* in_data, PF_ParamDef* const params[], const PF_LayerDef* output);
 
-// Refuses what CheckRenderRecords refuses, then what RenderImage refuses.
+// The records must be those CheckRenderRecords accepts: the dispatcher checks
+// them once, before it asks for any suite. Refuses what RenderImage refuses.
 template <PixelFormatKind Kind>
 PF_Err RenderFrame(PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output);
 
@@ -23,6 +24,6 @@ extern template PF_Err RenderFrame<PixelFormatKind::ARGB16>(PF_InData*, PF_Param
 extern template PF_Err RenderFrame<PixelFormatKind::BGRA8>(PF_InData*, PF_ParamDef*[], PF_LayerDef*);
 extern template PF_Err RenderFrame<PixelFormatKind::BGRA32F>(PF_InData*, PF_ParamDef*[], PF_LayerDef*);
 
-// The driver of a format known only at run time (the tools and test hosts);
-// a value outside the four formats is PF_Err_BAD_CALLBACK_PARAM.
+// The driver of a format known only at run time (the test hosts), with the
+// same records; a value outside the four formats is PF_Err_BAD_CALLBACK_PARAM.
 PF_Err RenderFrameOfKind(PixelFormatKind kind, PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output);

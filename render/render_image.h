@@ -9,6 +9,7 @@
 #include "render/frame_time.h"
 #include "render/pixel_format_kind.h"
 #include "render/render_params.h"
+#include "render/row_range.h"
 
 // Refuses missing pixels, input and output of different sizes and a format
 // outside the four (PF_Err_BAD_CALLBACK_PARAM). At an amount of exactly 0
@@ -17,3 +18,10 @@
 // render and is returned.
 PF_Err RenderImage(PixelFormatKind kind, const RenderParams& params, FrameTime time, const PF_LayerDef& input,
                    const PF_LayerDef& output, AbortHook abort);
+
+// The same, for the rows of `rows` only (counted from the top; rows outside
+// the frame are left out): the frame values are the whole frame's, so the
+// rows equal those of RenderImage, and the other rows are neither written nor
+// polled for.
+PF_Err RenderImageRows(PixelFormatKind kind, const RenderParams& params, FrameTime time, const PF_LayerDef& input,
+                       const PF_LayerDef& output, RowRange rows, AbortHook abort);

@@ -16,6 +16,7 @@
 #include "render/pixel_format_kind.h"
 #include "render/pixel_layouts.h"
 #include "render/render_params.h"
+#include "render/row_range.h"
 #include "render/row_values.h"
 #include "render/sampling.h"
 
@@ -34,14 +35,15 @@ inline bool CompactFrame(std::int64_t rowbytes, std::int32_t width, std::int32_t
     return farthest <= 0x7FFFFFFF;
 }
 
-// Renders on the given path, which the processor must support.
+// Renders on the given path, which the processor must support: the rows of
+// `rows` that lie in the frame, or all of them.
 template <PixelFormatKind Kind>
 void RenderKernelOnPath(KernelPath path, std::int32_t width, std::int32_t height, double timeSeconds,
                         std::int64_t frameIndex, const RenderParams& params, const PF_LayerDef& input,
-                        const PF_LayerDef& output, const AbortCheck& abortCheck) {
+                        const PF_LayerDef& output, const AbortCheck& abortCheck, RowRange rows = {}) {
     if (!(width > 0) || !(height > 0)) return;
 
-    const FrameValues frame = ComputeFrameValues(params, timeSeconds, frameIndex, width, height);
+    const FrameValues frame = ComputeFrameValues(params, timeSeconds, frameIndex);
     const SamplingFrameValues sampling = ComputeSamplingFrameValues(frame, params, width, height);
     const BalanceFrameValues balance = ComputeBalanceFrameValues(params);
     const DisplayFrameValues display = ComputeDisplayFrameValues(params, height);
@@ -88,7 +90,9 @@ void RenderKernelOnPath(KernelPath path, std::int32_t width, std::int32_t height
                      : path == KernelPath::AVX2 ? &RenderRowAvx2
                                                 : &RenderRowSse2;
 
-    for (std::int32_t y = 0; y < height; ++y) {
+    const std::int32_t firstRow = rows.first > 0 ? rows.first : 0;
+    const std::int32_t endRow = rows.end < height ? rows.end : height;
+    for (std::int32_t y = firstRow; y < endRow; ++y) {
         if (abortCheck() != PF_Err_NONE) return;
         const RowValues row = ComputeRowValues(frame, params, y, width, height);
         const float ny = (row.v + row.v) - 1.0f;
@@ -110,7 +114,7 @@ void RenderKernelOnPath(KernelPath path, std::int32_t width, std::int32_t height
 template <PixelFormatKind Kind>
 void RenderKernel(std::int32_t width, std::int32_t height, double timeSeconds, std::int64_t frameIndex,
                   const RenderParams& params, const PF_LayerDef& input, const PF_LayerDef& output,
-                  const AbortCheck& abortCheck) {
+                  const AbortCheck& abortCheck, RowRange rows = {}) {
     RenderKernelOnPath<Kind>(DetectKernelPath(), width, height, timeSeconds, frameIndex, params, input,
-                             output, abortCheck);
+                             output, abortCheck, rows);
 }

@@ -1,7 +1,7 @@
 #include "render/render_params.h"
 
-#include "plugin/param_table.h"
+#include "plugin/slider_fields.h"
 
 RenderParams::RenderParams() {
-    for (const ParamIndex index : kSliderIndices) this->*kParamTable[index].field = kParamTable[index].dephault;
+    for (const SliderField& slider : kSliderFields) this->*slider.field = slider.dephault;
 }

@@ -44,16 +44,34 @@ const char* const kRenderUsageText =
     "image sequence (frame_%04d.png, when no file has that very name) read by\n"
     "ffmpeg, or raw frames with --raw ('-' reads standard input). Without INPUT\n"
     "the built-in test card is rendered. After '--' every argument is an input.\n"
-    "OUTPUT's extension chooses the format: an image, a video (H.264 in .mp4,\n"
-    ".mov and .mkv, the input's audio kept) or, with --raw, raw frames ('-' writes\n"
-    "standard output). It appears only once it is complete; a device or FIFO is\n"
+    "OUTPUT's extension chooses the format: an image (PNG, TIFF, OpenEXR, DPX,\n"
+    "JPEG, ...), an image sequence (frame_%04d.exr), a video (the input's audio and\n"
+    "colour tags kept) or, with --raw, raw frames ('-' writes standard output).\n"
+    "\n"
+    "  container    codecs for --codec (the default first)\n"
+    "  .mp4         h264, h265\n"
+    "  .m4v         h264\n"
+    "  .mov         h264 (prores4444 when the input has alpha), h265, prores,\n"
+    "               prores4444, dnxhr\n"
+    "  .mkv         h264, h265, ffv1\n"
+    "  .mxf         dnxhr\n"
+    "\n"
+    "prores is ProRes 422 HQ, prores4444 keeps alpha, dnxhr is DNxHR HQ (HQX for\n"
+    "deeper input), ffv1 is lossless RGB with alpha. h264 (CRF 18) and h265 (CRF\n"
+    "20) take --crf or --bitrate; the others drop alpha, showing the picture over\n"
+    "black.\n"
+    "\n"
+    "The output appears only once it is complete; a device or FIFO is\n"
     "written in place, a symbolic link's target is replaced, and the input itself\n"
     "is never overwritten. A clip keeps its size (odd sides in 4:4:4) and each\n"
-    "frame its own time (frames off one rate: .mp4, .mov and .mkv only).\n"
+    "frame its own time (frames off one rate: .mp4, .mov and .mkv only). An image\n"
+    "sequence is numbered as the input's frames (from --start, or the range's\n"
+    "first); each frame appears whole, and frames that exist already are only\n"
+    "replaced with --overwrite.\n"
     "\n"
     "options:\n"
     "  -o, --output PATH       where to write the result\n"
-    "  --preset N|NAME         one of the 8 presets, by number or name\n"
+    "  --preset N|NAME         one of the 8 presets: number, name or its start (crt)\n"
     "  --set NAME=VALUE        set a slider after the preset (repeatable), e.g. SEED=7\n"
     "  --format FORMAT         argb8, argb16 (After Effects), bgra8, bgra32f (Premiere Pro);\n"
     "                          default from the input's depth\n"
@@ -64,11 +82,35 @@ const char* const kRenderUsageText =
     "  --start N               number of the first frame of a sequence (default 0)\n"
     "  --size WxH              size of the test card (default 1920x1080)\n"
     "  --frames N              render at most N frames (the test card: N frames, default 1)\n"
+    "  --in POINT              the first frame rendered; POINT is a frame number (a\n"
+    "                          sequence's own file number), seconds such as 4.5s, or a\n"
+    "                          timecode HH:MM:SS:FF at the input's rate\n"
+    "  --out POINT             the last frame rendered, included (or --frames N from --in)\n"
+    "                          Each frame of a range has the time, and so the noise, it has\n"
+    "                          in a render of the whole input; the audio follows the range.\n"
+    "  --codec NAME            the video codec, from the table above\n"
+    "  --crf N                 quality of h264 and h265, 0 to 51; lower is better and larger\n"
+    "  --bitrate RATE          bits a second for h264 and h265 instead, such as 20M\n"
+    "  --overwrite             replace frames of an image sequence that exist already\n"
     "  --jobs N                frames rendered at once (default: the number of cores)\n"
     "  -q, --quiet             no progress lines and no closing summary on standard error\n"
     "  -h, --help              this text\n";
 
 namespace {
+
+// "8M", "2500k", "12000000": bits a second as ffmpeg takes them.
+std::string ParseBitrate(const std::string& text, const std::string& what) {
+    std::string digits = text;
+    std::int64_t unit = 1;
+    if (!digits.empty() && (digits.back() == 'k' || digits.back() == 'K')) unit = 1000;
+    if (!digits.empty() && (digits.back() == 'm' || digits.back() == 'M')) unit = 1000000;
+    if (unit > 1) digits.pop_back();
+    const std::int64_t value = ParseInteger(digits, 1, INT32_MAX, what + " (bits a second, such as 8M or 2500k)");
+    if (value * unit < 10000 || value * unit > 10'000'000'000) {
+        throw UsageError(what + ": " + text + " is outside 10k to 10000M bits a second");
+    }
+    return std::to_string(value * unit);
+}
 
 RenderOptions ParseRender(const std::vector<std::string>& args, std::size_t first, int defaultJobs, bool& help) {
     RenderOptions options;
@@ -92,6 +134,11 @@ RenderOptions ParseRender(const std::vector<std::string>& args, std::size_t firs
         {"--start", [&](const std::string& v, const std::string& name) { options.start = ParseInteger(v, 0, INT32_MAX, name); }},
         {"--size", [&](const std::string& v, const std::string& name) { options.size = ParseFrameSize(v, name); }},
         {"--frames", [&](const std::string& v, const std::string& name) { options.frames = ParseInteger(v, 1, INT32_MAX, name); }},
+        {"--codec", [&](const std::string& v, const std::string&) { options.codec = v; }},
+        {"--crf", [&](const std::string& v, const std::string& name) { options.crf = static_cast<int>(ParseInteger(v, 0, 51, name)); }},
+        {"--bitrate", [&](const std::string& v, const std::string& name) { options.bitrate = ParseBitrate(v, name); }},
+        {"--in", [&](const std::string& v, const std::string& name) { options.in = ParseTimePoint(v, name); }},
+        {"--out", [&](const std::string& v, const std::string& name) { options.out = ParseTimePoint(v, name); }},
         {"--jobs", [&](const std::string& v, const std::string& name) { options.jobs = static_cast<int>(ParseInteger(v, 1, 1024, name)); }},
     };
 
@@ -113,6 +160,10 @@ RenderOptions ParseRender(const std::vector<std::string>& args, std::size_t firs
         }
         if (arg == "-q" || arg == "--quiet") {
             options.quiet = true;
+            continue;
+        }
+        if (arg == "--overwrite") {
+            options.overwrite = true;
             continue;
         }
         if (arg == "-o") arg = "--output";
@@ -139,6 +190,7 @@ RenderOptions ParseRender(const std::vector<std::string>& args, std::size_t firs
     if (!positional.empty()) options.input = positional[0];
     if (!haveOutput || options.output.empty()) throw UsageError("no output: give one with -o OUTPUT");
     if (options.time && (options.fps || options.start)) throw UsageError("--time cannot be combined with --fps or --start");
+    if (options.out && options.frames) throw UsageError("--out and --frames both end the range: give one of them");
     if (options.size && options.input) throw UsageError("--size is for the test card, which is used without an input");
     if (options.raw) {
         if (!options.input) throw UsageError("--raw needs an input file, or '-' for standard input");

@@ -25,6 +25,12 @@ struct RenderOptions {
     std::optional<std::int64_t> start;
     std::optional<FrameSize> size;
     std::optional<std::int64_t> frames;
+    std::optional<TimePoint> in;   // the first frame rendered
+    std::optional<TimePoint> out;  // the last frame rendered
+    std::optional<std::string> codec;   // checked against the container later
+    std::optional<int> crf;
+    std::optional<std::string> bitrate;
+    bool overwrite = false;  // frames of an image sequence that exist already
     int jobs = 1;
     bool quiet = false;
 };

@@ -5,12 +5,11 @@
 // Premiere Pro renders BGRA.
 #pragma once
 
-#include "host/effect_host.h"
 #include "plugin/param_index.h"
 #include "tools/frame.h"
+#include "tools/host/command_line_host.h"
 #include "tools/value_parsing.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,20 +33,14 @@ public:
     EffectSession& operator=(const EffectSession&) = delete;
 
     // Renders `input` (the settings' format) at host time `current`, `step`
-    // and `scale` into a new frame of the same size and format.
-    Frame Render(const Frame& input, const HostTime& time, std::int64_t frameNumber);
-    // The same into `output`, whose storage is kept when its size fits.
+    // and `scale` into `output`, made a frame of the same size and format; its
+    // storage is kept when the size fits. The effect reads and writes the two
+    // frames themselves.
     void RenderInto(const Frame& input, const HostTime& time, std::int64_t frameNumber, Frame& output);
 
-    host::EffectHost& host() { return host_; }
-
 private:
-    void PrepareBuffers(std::int32_t width, std::int32_t height);
-
     PixelFormatKind kind_;
-    host::EffectHost host_;
-    std::unique_ptr<host::FrameBuffer> input_;
-    std::unique_ptr<host::FrameBuffer> output_;
+    host::CommandLineHost host_;
 };
 
 }  // namespace vornel

@@ -123,6 +123,13 @@ bool HasAlpha(const std::string& name) {
     return false;
 }
 
+bool IsYuvPixelFormat(const std::string& name) {
+    for (const char* start : {"yuv", "nv", "p01", "p21", "uyv", "yuy", "yvy", "ayuv", "vuy", "y21", "xv"}) {
+        if (name.starts_with(start)) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> CommonArguments() { return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"}; }
 
 
@@ -147,7 +154,7 @@ VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startN
     }
     argv.insert(argv.end(), {"-show_entries",
                              "stream=codec_type,codec_name,width,height,pix_fmt,r_frame_rate,avg_frame_rate,nb_frames,"
-                             "time_base:format=duration",
+                             "time_base,color_range,color_space,color_transfer,color_primaries:format=duration",
                              "-of", "default", FileUrl(path)});
     // A pattern that matches no file is most likely a file that is not there.
     const std::string failure = sequence ? "cannot read '" + path + "': no such file, nor an image sequence of that pattern from number " +
@@ -198,6 +205,8 @@ VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startN
     info.floating = pixelFormat.find("f32") != std::string::npos || pixelFormat.find("f16") != std::string::npos;
     info.deep = info.floating || IsDeepPixelFormat(pixelFormat);
     info.hasAlpha = HasAlpha(pixelFormat);
+    info.colour = {field("color_primaries"), field("color_transfer"), field("color_space"), field("color_range")};
+    info.yuv = IsYuvPixelFormat(pixelFormat);
     info.frameCount = CountFrom(field("nb_frames"));
     if (!info.frameCount && info.hasOwnRate && duration > 0) {
         // Estimated from the duration; only used for progress.
@@ -266,6 +275,9 @@ VideoSource::VideoSource(const VideoDecodeOptions& options) : options_(options) 
         argv.insert(argv.end(), {"-f", "image2", "-start_number", std::to_string(options.startNumber)});
     }
     argv.insert(argv.end(), {"-i", FileUrl(options.path), "-map", "0:v:0", "-fps_mode", "passthrough"});
+    // Counted in frames as decoded, so frame n is the one a whole render
+    // calls n, whatever the clip's timestamps.
+    if (options.skipFrames > 0) argv.insert(argv.end(), {"-vf", "trim=start_frame=" + std::to_string(options.skipFrames)});
     if (options.maxFrames) argv.insert(argv.end(), {"-frames:v", std::to_string(*options.maxFrames)});
     // ffmpeg's RGBA is straight: colour not multiplied by alpha.
     argv.insert(argv.end(), {"-f", "rawvideo", "-pix_fmt", DeepStream(options.kind) ? "rgba64le" : "rgba", "pipe:1"});
@@ -302,6 +314,9 @@ void VideoSource::Finish() {
         throw ToolError("ffmpeg could not decode '" + options_.path + "': " +
                         Respell(ffmpeg_->FailureReason(), {options_.path}, options_.path));
     }
+    if (framesRead_ == 0 && options_.skipFrames > 0) {
+        throw ToolError("'" + options_.path + "' ends before " + options_.firstFrameName);
+    }
     if (framesRead_ == 0) throw ToolError("'" + options_.path + "' holds no video frames");
 }
 
@@ -319,24 +334,51 @@ bool AudioFitsMp4(const std::string& codec, const std::string& extension) {
     return extension == "mov" && codec.starts_with("pcm_");
 }
 
-// The input's audio as the second input of an ffmpeg command: copied where
-// the container takes it, else AAC for the MP4 family; cut to the video.
+// The input whose audio is kept, as the second input of an ffmpeg command,
+// from the range's start.
+void AddAudioInput(std::vector<std::string>& argv, const VideoEncodeOptions& options) {
+    if (options.audioFrom.empty()) return;
+    if (options.audioStartSeconds > 0) {
+        char start[32];
+        std::snprintf(start, sizeof start, "%.6f", options.audioStartSeconds);
+        argv.insert(argv.end(), {"-ss", start});
+    }
+    argv.insert(argv.end(), {"-i", FileUrl(options.audioFrom)});
+}
+
+// The kept audio: copied where the container takes it, else AAC for the MP4
+// family; cut to the video.
 void AddAudio(std::vector<std::string>& argv, const VideoEncodeOptions& options, const std::string& extension) {
     if (options.audioFrom.empty()) return;
     argv.insert(argv.end(), {"-map", "1:a?"});
-    if (extension == "mkv" || (Mp4Family(extension) && AudioFitsMp4(options.audioCodec, extension))) {
+    // A copied stream can only start and end at one of its packets; audio
+    // cut to a range is decoded from the range's first frame and encoded again.
+    const bool cut = options.audioStartSeconds > 0 || options.audioSeconds;
+    if (extension == "mxf") {
+        // MXF holds PCM at 48 kHz.
+        argv.insert(argv.end(), {"-c:a", "pcm_s24le", "-ar", "48000"});
+    } else if (cut && extension == "mkv") {
+        argv.insert(argv.end(), {"-c:a", "flac"});
+    } else if (!cut && (extension == "mkv" || (Mp4Family(extension) && AudioFitsMp4(options.audioCodec, extension)))) {
         argv.insert(argv.end(), {"-c:a", "copy"});
     } else if (Mp4Family(extension)) {
         argv.insert(argv.end(), {"-c:a", "aac", "-b:a", "192k"});
     }
     argv.emplace_back("-shortest");
+    // -shortest ends the audio only at one of its packets after the picture.
+    if (options.audioSeconds) {
+        char length[32];
+        std::snprintf(length, sizeof length, "%.6f", *options.audioSeconds);
+        argv.insert(argv.end(), {"-t", length});
+    }
 }
 
 // "# timestamp format v2" of mkvmerge: milliseconds, one line per frame.
-std::string TimestampList(const FrameTiming& timing, std::int64_t frames) {
+std::string TimestampList(const FrameTiming& timing, std::int64_t first, std::int64_t frames) {
     std::string list = "# timestamp format v2\n";
+    const std::int64_t start = timing.NanosecondsOf(first);
     for (std::int64_t n = 0; n < frames; ++n) {
-        const std::int64_t nanoseconds = timing.NanosecondsOf(n);
+        const std::int64_t nanoseconds = timing.NanosecondsOf(first + n) - start;
         char line[48];
         std::snprintf(line, sizeof line, "%lld.%06lld\n", static_cast<long long>(nanoseconds / 1'000'000),
                       static_cast<long long>(nanoseconds % 1'000'000));
@@ -362,8 +404,8 @@ VideoSink::VideoSink(const VideoEncodeOptions& options, PixelFormatKind kind, st
                         "' cannot keep their times: write .mp4, .mov or .mkv, or give --fps to play them at one rate");
     }
     deep_ = DeepStream(kind);
-    const bool h264 = Mp4Family(extension_) || extension_ == "mkv";
-    overBlack_ = h264;
+    CheckFrameSize(options.encoder.codec, width, height, options.target);
+    overBlack_ = !KeepsAlpha(options.encoder.codec);
     // Frames with their own times are encoded first at one rate into a work
     // file of the same format; they get their times in Finish.
     if (options.ownTimes) frames_ = file_.MakeWorkFile("frames", "." + extension_);
@@ -374,16 +416,10 @@ VideoSink::VideoSink(const VideoEncodeOptions& options, PixelFormatKind kind, st
                              std::to_string(width) + "x" + std::to_string(height), "-framerate",
                              std::to_string(options.rate.numerator) + "/" + std::to_string(options.rate.denominator),
                              "-i", "pipe:0"});
-    if (direct && !options.audioFrom.empty()) argv.insert(argv.end(), {"-i", FileUrl(options.audioFrom)});
+    if (direct) AddAudioInput(argv, options);
     argv.insert(argv.end(), {"-map", "0:v:0"});
-    if (h264) {
-        // 4:2:0, which every player takes, needs even sides; a clip with an odd
-        // side keeps its size in 4:4:4 (the High 4:4:4 profile) rather than
-        // gaining a line.
-        const bool odd = width % 2 != 0 || height % 2 != 0;
-        argv.insert(argv.end(), {"-c:v", "libx264", "-pix_fmt", odd ? "yuv444p" : "yuv420p", "-crf", "18", "-preset",
-                                 "medium"});
-    }
+    const std::vector<std::string> encoder = EncoderArguments(options.encoder, width, height);
+    argv.insert(argv.end(), encoder.begin(), encoder.end());
     if (direct) {
         AddAudio(argv, options, extension_);
         if (Mp4Family(extension_)) argv.insert(argv.end(), {"-movflags", "+faststart"});
@@ -435,7 +471,7 @@ void VideoSink::ApplyFrameTimes() {
     const std::string& target = options_.target;
     // The times of the frames written, as mkvmerge reads them.
     const auto list = file_.MakeWorkFile("times", ".txt");
-    const std::string text = TimestampList(*options_.ownTimes, written_);
+    const std::string text = TimestampList(*options_.ownTimes, options_.firstFrame, written_);
     const int fd = ::open(list->path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) throw ToolError("cannot write the frame times of '" + target + "': " + std::strerror(errno));
     try {
@@ -457,7 +493,7 @@ void VideoSink::ApplyFrameTimes() {
     // Copied, not encoded again, into the container asked for, with the audio.
     std::vector<std::string> argv = CommonArguments();
     argv.insert(argv.end(), {"-y", "-i", FileUrl(timed->path())});
-    if (!options_.audioFrom.empty()) argv.insert(argv.end(), {"-i", FileUrl(options_.audioFrom)});
+    AddAudioInput(argv, options_);
     argv.insert(argv.end(), {"-map", "0:v:0", "-c:v", "copy"});
     AddAudio(argv, options_, extension_);
     if (Mp4Family(extension_)) {

@@ -1,12 +1,12 @@
 // Video through the ffmpeg programs: ffprobe describes the input, one ffmpeg
 // decodes it to raw frames over a pipe, another encodes the rendered frames
-// (H.264 in MP4, MOV or MKV; the container's usual codec otherwise) and keeps
-// the input's audio. A clip whose frames do not follow one rate is encoded
+// (the containers and codecs of delivery.h) and keeps the input's audio. A clip whose frames do not follow one rate is encoded
 // the same way, then mkvmerge gives every frame its own time back and ffmpeg
 // copies the result into the container asked for.
 #pragma once
 
 #include "tools/atomic_output.h"
+#include "tools/delivery.h"
 #include "tools/frame_stream.h"
 #include "tools/frame_timing.h"
 #include "tools/subprocess.h"
@@ -29,6 +29,8 @@ struct VideoInfo {
     bool hasAlpha = false;
     bool hasAudio = false;
     std::string audioCodec;
+    ColourTags colour;      // as the stream is tagged
+    bool yuv = false;       // stored as luma and chroma, not RGB
     TimeBase timeBase;                // of the video stream's timestamps
     std::optional<double> startTime;  // of the file, in seconds
 };
@@ -53,6 +55,10 @@ struct VideoDecodeOptions {
     std::optional<std::int64_t> maxFrames;
     bool sequence = false;         // `path` is an image-sequence pattern
     std::int64_t startNumber = 0;  // first file of an image sequence
+    // Frames of a clip skipped before the first one given out (a sequence
+    // starts at its file instead).
+    std::int64_t skipFrames = 0;
+    std::string firstFrameName;  // "frame 100", for the message when the clip ends before it
 };
 
 class VideoSource : public FrameSource {
@@ -72,12 +78,18 @@ private:
 
 struct VideoEncodeOptions {
     std::string target;
+    EncoderChoice encoder;
     FrameRate rate;  // of the encoded stream
     // Frames that do not follow one rate: the time each is shown at. Null
     // when every frame is one frame length after the last.
     std::shared_ptr<const FrameTiming> ownTimes;
     std::string audioFrom;  // a file whose audio is kept, or empty
     std::string audioCodec;
+    // A range that starts after the first frame: the audio from this time
+    // of the input on, and the frames' times from its first frame.
+    double audioStartSeconds = 0;
+    std::optional<double> audioSeconds;  // the range's length, when it ends before the input
+    std::int64_t firstFrame = 0;  // of the range in `ownTimes`
 };
 
 // Whether a clip of `target`'s format can keep frames that do not follow one

@@ -7,8 +7,6 @@
 
 namespace vornel {
 
-int BytesPerPixel(PixelFormatKind kind) { return FormatInfo(kind).bytesPerPixel; }
-
 std::string_view FormatName(PixelFormatKind kind) { return FormatInfo(kind).name; }
 
 std::optional<PixelFormatKind> FindFormat(std::string_view name) {

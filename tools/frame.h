@@ -13,7 +13,6 @@
 
 namespace vornel {
 
-int BytesPerPixel(PixelFormatKind kind);
 std::string_view FormatName(PixelFormatKind kind);  // "argb8", ...
 std::optional<PixelFormatKind> FindFormat(std::string_view name);
 
@@ -31,7 +30,6 @@ struct Frame {
     // no allocation. The pixels are left as they are, to be overwritten.
     void Reshape(PixelFormatKind newKind, std::int32_t newWidth, std::int32_t newHeight);
 
-    std::size_t ByteCount() const { return bytes.size(); }
     std::size_t PixelCount() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
     // The host's record for this frame; 16-bit frames carry the deep flag as
     // After Effects sets it.

@@ -3,6 +3,7 @@
 #include "tools/tool_error.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -119,6 +120,25 @@ std::int64_t FrameTiming::NanosecondsOf(std::int64_t n) const {
     }
     const Wide ticks = ticks_[static_cast<std::size_t>(n)];
     return static_cast<std::int64_t>(DivideRounded(ticks * base_.numerator * 1'000'000'000, base_.denominator));
+}
+
+double FrameTiming::SecondsOf(std::int64_t n) const {
+    if (!regular_) return static_cast<double>(NanosecondsOf(n)) / 1e9;
+    if (first_.scale == 0) return 0;
+    return static_cast<double>(n) * first_.step / first_.scale;
+}
+
+std::int64_t FrameTiming::FrameAt(double seconds) const {
+    constexpr double kGrace = 1e-6;
+    if (regular_) {
+        if (first_.step <= 0 || first_.scale == 0) return 0;
+        return static_cast<std::int64_t>(std::floor((seconds + kGrace) * first_.scale / first_.step));
+    }
+    // The last timestamp at or before the time.
+    const auto nanoseconds = static_cast<std::int64_t>((seconds + kGrace) * 1e9);
+    std::int64_t frame = 0;
+    while (frame + 1 < FrameCount() && NanosecondsOf(frame + 1) <= nanoseconds) ++frame;
+    return frame;
 }
 
 }  // namespace vornel

@@ -43,6 +43,12 @@ public:
     // For timestamps: frame n's time after the first frame, in nanoseconds,
     // and the ticks per second they were counted in.
     std::int64_t NanosecondsOf(std::int64_t n) const;
+
+    // Frame n's time after the first frame, in seconds, however timed.
+    double SecondsOf(std::int64_t n) const;
+    // The frame shown `seconds` after the first frame began: the last one
+    // that begins at or before then (a microsecond's grace for rounding).
+    std::int64_t FrameAt(double seconds) const;
     std::int64_t TicksPerSecond() const { return base_.denominator; }
     std::int64_t FrameCount() const { return static_cast<std::int64_t>(ticks_.size()); }
 

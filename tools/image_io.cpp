@@ -1,5 +1,6 @@
 #include "tools/image_io.h"
 
+#include "render/pixel_format_info.h"
 #include "tools/fd_io.h"
 #include "tools/pixel_conversion.h"
 #include "tools/stderr_capture.h"
@@ -28,11 +29,10 @@ constexpr std::string_view kMovieFormat = "FFmpeg movie";
 bool StoresStraightAlpha(std::string_view formatName) { return formatName == "png" || formatName == "targa"; }
 
 OIIO::TypeDesc ReadTypeFor(PixelFormatKind kind) {
-    switch (kind) {
-        case PixelFormatKind::ARGB8:
-        case PixelFormatKind::BGRA8: return OIIO::TypeDesc::UINT8;
-        case PixelFormatKind::ARGB16: return OIIO::TypeDesc::UINT16;
-        case PixelFormatKind::BGRA32F: return OIIO::TypeDesc::FLOAT;
+    switch (FormatInfo(kind).channel) {
+        case ChannelType::UInt8: return OIIO::TypeDesc::UINT8;
+        case ChannelType::UInt16: return OIIO::TypeDesc::UINT16;
+        case ChannelType::Float32: return OIIO::TypeDesc::FLOAT;
     }
     return OIIO::TypeDesc::UINT8;
 }

@@ -52,14 +52,16 @@ std::uint64_t StatValue(const std::string& file, const std::string& key) {
 }
 
 // What the memory limits of this process's control group and of the groups
-// above it leave. Page cache that can be dropped (inactive file pages) counts
-// as free. Version 2 (unified, at /sys/fs/cgroup or beside version 1 at
+// above it leave. The page cache of files counts as free, the active part as
+// well as the inactive: a group at its limit drops both before it fails an
+// allocation, and right after a large build the split says little (a kernel
+// with the multi-generational LRU may report none of it inactive). Version 2 (unified, at /sys/fs/cgroup or beside version 1 at
 // /sys/fs/cgroup/unified) and version 1's memory controller are both read;
 // inside a container the group's own path may not exist, its root then
 // standing for it.
 std::uint64_t ControlGroupLeft() {
     struct Hierarchy {
-        std::string mount, group, limit, usage, inactive;
+        std::string mount, group, limit, usage, activeFile, inactiveFile;
     };
     std::vector<Hierarchy> hierarchies;
     std::ifstream in("/proc/self/cgroup");
@@ -71,11 +73,11 @@ std::uint64_t ControlGroupLeft() {
         const std::string group = line.substr(second + 1);
         if (controllers.empty()) {
             for (const char* mount : {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"}) {
-                hierarchies.push_back({mount, group, "memory.max", "memory.current", "inactive_file"});
+                hierarchies.push_back({mount, group, "memory.max", "memory.current", "active_file", "inactive_file"});
             }
         } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
             hierarchies.push_back({"/sys/fs/cgroup/memory", group, "memory.limit_in_bytes", "memory.usage_in_bytes",
-                                   "total_inactive_file"});
+                                   "total_active_file", "total_inactive_file"});
         }
     }
     std::uint64_t left = kUnlimited;
@@ -87,7 +89,8 @@ std::uint64_t ControlGroupLeft() {
             // Version 1 writes "no limit" as a huge number.
             if (limit != kUnlimited && limit < (std::uint64_t{1} << 62)) {
                 const std::uint64_t used = ReadNumber(dir + "/" + h.usage);
-                const std::uint64_t droppable = StatValue(dir + "/memory.stat", h.inactive);
+                const std::uint64_t droppable =
+                    StatValue(dir + "/memory.stat", h.activeFile) + StatValue(dir + "/memory.stat", h.inactiveFile);
                 const std::uint64_t taken = used == kUnlimited ? 0 : used - std::min(used, droppable);
                 left = std::min(left, limit > taken ? limit - taken : 0);
             }

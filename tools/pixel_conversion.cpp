@@ -11,29 +11,18 @@ namespace vornel {
 
 namespace {
 
-enum class Depth { Bits8, Bits16, Float };
-
-Depth DepthOf(PixelFormatKind kind) {
-    switch (kind) {
-        case PixelFormatKind::ARGB8:
-        case PixelFormatKind::BGRA8: return Depth::Bits8;
-        case PixelFormatKind::ARGB16: return Depth::Bits16;
-        case PixelFormatKind::BGRA32F: return Depth::Float;
-    }
-    return Depth::Bits8;
-}
+ChannelType ChannelOf(const Frame& frame) { return FormatInfo(frame.kind).channel; }
 
 // Stored channels of one pixel in r, g, b, a order, as integers or floats.
 class StoredPixels {
 public:
     explicit StoredPixels(const Frame& frame)
-        : base_(const_cast<std::uint8_t*>(frame.bytes.data())), bpp_(BytesPerPixel(frame.kind)),
-          offsets_(FormatInfo(frame.kind).channelOffsets) {}
-    explicit StoredPixels(Frame& frame) : base_(frame.bytes.data()), bpp_(BytesPerPixel(frame.kind)),
-                                          offsets_(FormatInfo(frame.kind).channelOffsets) {}
+        : base_(const_cast<std::uint8_t*>(frame.bytes.data())), format_(FormatInfo(frame.kind)) {}
+    explicit StoredPixels(Frame& frame) : base_(frame.bytes.data()), format_(FormatInfo(frame.kind)) {}
 
     std::uint8_t* Channel(std::size_t pixel, int c) const {
-        return base_ + pixel * static_cast<std::size_t>(bpp_) + offsets_[static_cast<std::size_t>(c)];
+        return base_ + pixel * static_cast<std::size_t>(format_.bytesPerPixel) +
+               format_.channelOffsets[static_cast<std::size_t>(c)];
     }
     std::uint32_t Get8(std::size_t p, int c) const { return *Channel(p, c); }
     void Set8(std::size_t p, int c, std::uint32_t v) const { *Channel(p, c) = static_cast<std::uint8_t>(v); }
@@ -54,19 +43,21 @@ public:
     void SetF(std::size_t p, int c, float v) const { std::memcpy(Channel(p, c), &v, sizeof v); }
 
     // Normalised value, 1.0 = full intensity, whatever the depth.
-    double GetNormalised(Depth depth, std::size_t p, int c) const {
-        switch (depth) {
-            case Depth::Bits8: return Get8(p, c) / 255.0;
-            case Depth::Bits16: return Get16(p, c) / 32768.0;
-            case Depth::Float: return GetF(p, c);
+    double GetNormalised(std::size_t p, int c) const {
+        const double full = format_.fullScale;
+        switch (format_.channel) {
+            case ChannelType::UInt8: return Get8(p, c) / full;
+            case ChannelType::UInt16: return Get16(p, c) / full;
+            case ChannelType::Float32: return GetF(p, c);
         }
         return 0;
     }
-    void SetNormalised(Depth depth, std::size_t p, int c, double v) const {
-        switch (depth) {
-            case Depth::Bits8: Set8(p, c, Quantise(v, 255.0, 255)); break;
-            case Depth::Bits16: Set16(p, c, Quantise(v, 32768.0, 65535)); break;
-            case Depth::Float: SetF(p, c, static_cast<float>(v)); break;
+    void SetNormalised(std::size_t p, int c, double v) const {
+        const double full = format_.fullScale;
+        switch (format_.channel) {
+            case ChannelType::UInt8: Set8(p, c, Quantise(v, full, 255)); break;
+            case ChannelType::UInt16: Set16(p, c, Quantise(v, full, 65535)); break;
+            case ChannelType::Float32: SetF(p, c, static_cast<float>(v)); break;
         }
     }
 
@@ -78,8 +69,7 @@ public:
 
 private:
     std::uint8_t* base_;
-    int bpp_;
-    std::array<int, 4> offsets_;
+    const PixelFormatInfo& format_;
 };
 
 template <typename Sample>
@@ -100,28 +90,26 @@ Sample NormalisedToSample(double v) {
 template <typename Sample>
 void StoreThroughNormalised(const Sample* rgba, AlphaMode mode, Frame& frame) {
     const StoredPixels pixels(frame);
-    const Depth depth = DepthOf(frame.kind);
     for (std::size_t p = 0; p < frame.PixelCount(); ++p) {
         const Sample* s = rgba + p * 4;
         const double alpha = SampleToNormalised(s[3]);
         for (int c = 0; c < 3; ++c) {
             double v = SampleToNormalised(s[c]);
             if (mode == AlphaMode::Straight) v *= alpha;
-            pixels.SetNormalised(depth, p, c, v);
+            pixels.SetNormalised(p, c, v);
         }
-        pixels.SetNormalised(depth, p, 3, alpha);
+        pixels.SetNormalised(p, 3, alpha);
     }
 }
 
 template <typename Sample>
 void LoadThroughNormalised(const Frame& frame, AlphaMode mode, Sample* rgba) {
     const StoredPixels pixels(frame);
-    const Depth depth = DepthOf(frame.kind);
     for (std::size_t p = 0; p < frame.PixelCount(); ++p) {
         Sample* s = rgba + p * 4;
-        const double alpha = pixels.GetNormalised(depth, p, 3);
+        const double alpha = pixels.GetNormalised(p, 3);
         for (int c = 0; c < 3; ++c) {
-            double v = pixels.GetNormalised(depth, p, c);
+            double v = pixels.GetNormalised(p, c);
             if (mode == AlphaMode::Straight) v = alpha > 0 ? v / alpha : 0.0;
             s[c] = NormalisedToSample<Sample>(v);
         }
@@ -154,7 +142,7 @@ std::uint32_t UnpremultiplyToFileWord16(std::uint32_t colour, std::uint32_t alph
 }
 
 void StoreSamples(const std::uint8_t* rgba, AlphaMode mode, Frame& frame) {
-    if (DepthOf(frame.kind) != Depth::Bits8) return StoreThroughNormalised(rgba, mode, frame);
+    if (ChannelOf(frame) != ChannelType::UInt8) return StoreThroughNormalised(rgba, mode, frame);
     const StoredPixels pixels(frame);
     for (std::size_t p = 0; p < frame.PixelCount(); ++p) {
         const std::uint8_t* s = rgba + p * 4;
@@ -166,7 +154,7 @@ void StoreSamples(const std::uint8_t* rgba, AlphaMode mode, Frame& frame) {
 }
 
 void StoreSamples(const std::uint16_t* rgba, AlphaMode mode, Frame& frame) {
-    if (DepthOf(frame.kind) != Depth::Bits16) return StoreThroughNormalised(rgba, mode, frame);
+    if (ChannelOf(frame) != ChannelType::UInt16) return StoreThroughNormalised(rgba, mode, frame);
     const StoredPixels pixels(frame);
     for (std::size_t p = 0; p < frame.PixelCount(); ++p) {
         const std::uint16_t* s = rgba + p * 4;
@@ -178,7 +166,7 @@ void StoreSamples(const std::uint16_t* rgba, AlphaMode mode, Frame& frame) {
 }
 
 void StoreSamples(const float* rgba, AlphaMode mode, Frame& frame) {
-    if (DepthOf(frame.kind) != Depth::Float) return StoreThroughNormalised(rgba, mode, frame);
+    if (ChannelOf(frame) != ChannelType::Float32) return StoreThroughNormalised(rgba, mode, frame);
     const StoredPixels pixels(frame);
     for (std::size_t p = 0; p < frame.PixelCount(); ++p) {
         const float* s = rgba + p * 4;
@@ -188,7 +176,7 @@ void StoreSamples(const float* rgba, AlphaMode mode, Frame& frame) {
 }
 
 void LoadSamples(const Frame& frame, AlphaMode mode, std::uint8_t* rgba) {
-    if (DepthOf(frame.kind) != Depth::Bits8) return LoadThroughNormalised(frame, mode, rgba);
+    if (ChannelOf(frame) != ChannelType::UInt8) return LoadThroughNormalised(frame, mode, rgba);
     const StoredPixels pixels(frame);
     for (std::size_t p = 0; p < frame.PixelCount(); ++p) {
         std::uint8_t* s = rgba + p * 4;
@@ -202,7 +190,7 @@ void LoadSamples(const Frame& frame, AlphaMode mode, std::uint8_t* rgba) {
 }
 
 void LoadSamples(const Frame& frame, AlphaMode mode, std::uint16_t* rgba) {
-    if (DepthOf(frame.kind) != Depth::Bits16) return LoadThroughNormalised(frame, mode, rgba);
+    if (ChannelOf(frame) != ChannelType::UInt16) return LoadThroughNormalised(frame, mode, rgba);
     const StoredPixels pixels(frame);
     for (std::size_t p = 0; p < frame.PixelCount(); ++p) {
         std::uint16_t* s = rgba + p * 4;
@@ -217,7 +205,7 @@ void LoadSamples(const Frame& frame, AlphaMode mode, std::uint16_t* rgba) {
 }
 
 void LoadSamples(const Frame& frame, AlphaMode mode, float* rgba) {
-    if (DepthOf(frame.kind) != Depth::Float) return LoadThroughNormalised(frame, mode, rgba);
+    if (ChannelOf(frame) != ChannelType::Float32) return LoadThroughNormalised(frame, mode, rgba);
     const StoredPixels pixels(frame);
     for (std::size_t p = 0; p < frame.PixelCount(); ++p) {
         float* s = rgba + p * 4;

@@ -1,6 +1,7 @@
 #include "tools/render_command.h"
 
 #include "tools/atomic_output.h"
+#include "tools/delivery.h"
 #include "tools/ffmpeg_video.h"
 #include "tools/image_io.h"
 #include "tools/memory_budget.h"
@@ -8,10 +9,13 @@
 #include "tools/progress.h"
 #include "tools/raw_frames.h"
 #include "tools/render_scheduler.h"
+#include "tools/sequence_output.h"
 #include "tools/test_card.h"
 #include "tools/tool_error.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -99,11 +103,12 @@ HostTime PlanTime(const RenderOptions& options, const InputPlan& input) {
 // A clip whose frames do not follow one rate keeps each frame's own time,
 // unless --time or --fps sets a rate; everything else runs at one rate from
 // PlanTime.
-std::shared_ptr<const FrameTiming> PlanTiming(const RenderOptions& options, const InputPlan& input) {
+std::shared_ptr<const FrameTiming> PlanTiming(const RenderOptions& options, const InputPlan& input,
+                                              std::optional<std::int64_t> framesNeeded) {
     const HostTime regular = PlanTime(options, input);
     const bool ownTimes = input.kind == InputKind::Video && input.video.hasOwnRate && !options.time && !options.fps;
     if (ownTimes) {
-        const std::vector<std::int64_t> timestamps = ProbeFrameTimestamps(*options.input, options.frames);
+        const std::vector<std::int64_t> timestamps = ProbeFrameTimestamps(*options.input, framesNeeded);
         if (timestamps.size() > 1) {
             auto own = std::make_shared<const FrameTiming>(
                 FrameTiming::FromTimestamps(timestamps, input.video.timeBase, input.video.rate));
@@ -113,9 +118,129 @@ std::shared_ptr<const FrameTiming> PlanTiming(const RenderOptions& options, cons
     return std::make_shared<const FrameTiming>(FrameTiming::Regular(regular));
 }
 
+enum class OutputKind { Raw, Still, Sequence, Video };
+
+struct OutputPlan {
+    OutputKind kind = OutputKind::Video;
+    std::optional<SequencePattern> sequence;
+    std::string container;  // of a video
+};
+
+// What the output's name asks for, refused at once when it is none of the
+// formats written.
+OutputPlan PlanOutput(const RenderOptions& options) {
+    OutputPlan plan;
+    const bool video = !options.raw && !options.output.empty() && options.output != "-" &&
+                       !VideoContainerOf(options.output).empty();
+    if (!video && (options.codec || options.crf || options.bitrate)) {
+        throw UsageError("--codec, --crf and --bitrate are for video; '" + options.output + "' is not one");
+    }
+    if (options.raw) {
+        plan.kind = OutputKind::Raw;
+    } else if ((plan.sequence = SequencePattern::Parse(options.output))) {
+        plan.kind = OutputKind::Sequence;
+    } else if (video) {
+        plan.kind = OutputKind::Video;
+        plan.container = VideoContainerOf(options.output);
+    } else if (IsStillImageOutputPath(options.output)) {
+        plan.kind = OutputKind::Still;
+    } else {
+        throw UsageError("cannot tell what to write as '" + options.output +
+                         "': name a still image (.png, .tif, .exr, .dpx, .jpg, ...), an image sequence "
+                         "(frame_%04d.png) or a video; " + SupportedVideoText());
+    }
+    if (options.overwrite && plan.kind != OutputKind::Sequence) {
+        throw UsageError("--overwrite is for image sequences; other outputs are replaced whole once complete");
+    }
+    return plan;
+}
+
+// The frames rendered: `count` frames (all when unset) from the frame `first`
+// places after the input's first.
+struct FrameRange {
+    std::int64_t first = 0;
+    std::optional<std::int64_t> count;
+};
+
+std::int64_t FirstNumber(const RenderOptions& options) { return options.start.value_or(0); }
+
+bool CountsFrames(const std::optional<TimePoint>& point) {
+    return !point || point->kind == TimePoint::Kind::Frame;
+}
+
+// How many frames of the input must be known to place --in and --out:
+// frame numbers need no more than the range, times may need them all.
+std::optional<std::int64_t> FramesNeeded(const RenderOptions& options) {
+    if (!CountsFrames(options.in) || !CountsFrames(options.out)) return std::nullopt;
+    const std::int64_t first = options.in ? std::max<std::int64_t>(options.in->frame - FirstNumber(options), 0) : 0;
+    if (options.out) return std::max<std::int64_t>(options.out->frame - FirstNumber(options) + 1, first + 1);
+    if (options.frames) return first + *options.frames;
+    return std::nullopt;
+}
+
+// The place of a frame named on the command line, counted from the input's
+// first frame (whose number is --start, else 0).
+std::int64_t PlaceOf(const TimePoint& point, const std::string& what, const RenderOptions& options,
+                     const HostTime& time, const FrameTiming& timing) {
+    switch (point.kind) {
+        case TimePoint::Kind::Frame:
+            if (point.frame < FirstNumber(options)) {
+                throw UsageError(what + " " + std::to_string(point.frame) + " lies before the first frame, number " +
+                                 std::to_string(FirstNumber(options)));
+            }
+            return point.frame - FirstNumber(options);
+        case TimePoint::Kind::Seconds: return timing.FrameAt(point.seconds);
+        case TimePoint::Kind::Timecode: {
+            // Timecode counts whole frames at the nominal rate: 30 for 29.97.
+            if (time.step <= 0 || time.scale == 0) throw UsageError(what + ": a timecode needs a frame rate");
+            const auto perSecond = static_cast<std::int64_t>(std::llround(static_cast<double>(time.scale) / time.step));
+            if (point.frames >= perSecond) {
+                throw UsageError(what + ": a timecode at " + std::to_string(perSecond) + " frames a second counts frames 0 to " +
+                                 std::to_string(perSecond - 1));
+            }
+            return ((point.hours * 60 + point.minutes) * 60 + point.secondsPart) * perSecond + point.frames;
+        }
+    }
+    throw UsageError(what + ": unknown point");
+}
+
+FrameRange PlanRange(const RenderOptions& options, const HostTime& time, const FrameTiming& timing) {
+    FrameRange range;
+    if (options.in) range.first = PlaceOf(*options.in, "--in", options, time, timing);
+    if (options.out) {
+        const std::int64_t last = PlaceOf(*options.out, "--out", options, time, timing);
+        if (last < range.first) {
+            throw UsageError("--out lies before --in: frame " + std::to_string(FirstNumber(options) + last) +
+                             " comes before frame " + std::to_string(FirstNumber(options) + range.first));
+        }
+        range.count = last - range.first + 1;
+    } else {
+        range.count = options.frames;
+    }
+    return range;
+}
+
+// Leaves out the frames of a source before a range: read and dropped.
+class SkippingSource : public FrameSource {
+public:
+    SkippingSource(std::unique_ptr<FrameSource> inner, std::int64_t skip) : inner_(std::move(inner)), skip_(skip) {}
+    bool Next(Frame& frame) override {
+        for (; skip_ > 0; --skip_) {
+            if (!inner_->Next(frame)) return false;
+        }
+        return inner_->Next(frame);
+    }
+    std::optional<std::int64_t> FrameCount() const override { return std::nullopt; }
+    void Finish() override { inner_->Finish(); }
+
+private:
+    std::unique_ptr<FrameSource> inner_;
+    std::int64_t skip_;
+};
+
 // The memory of a render at one job and per further job, from the frame
 // size alone: every buffer is counted before the first is allocated.
-MemoryNeed RenderMemory(const RenderOptions& options, const InputPlan& input, PixelFormatKind kind) {
+MemoryNeed RenderMemory(const OutputPlan& output, const InputPlan& input, PixelFormatKind kind) {
     const std::uint64_t frame = FrameByteCount(kind, input.size.width, input.size.height);
     const std::uint64_t pixels = static_cast<std::uint64_t>(input.size.width) * static_cast<std::uint64_t>(input.size.height);
     MemoryNeed need;
@@ -130,20 +255,24 @@ MemoryNeed RenderMemory(const RenderOptions& options, const InputPlan& input, Pi
         case InputKind::Video: need.fixed += frame; break;  // one decoded frame of samples
     }
     // Samples for the writer and, for a still, its encoded file.
-    if (!options.raw) need.fixed += IsStillImageOutputPath(options.output) ? 3 * frame : frame;
+    const bool image = output.kind == OutputKind::Still || output.kind == OutputKind::Sequence;
+    if (output.kind != OutputKind::Raw) need.fixed += image ? 3 * frame : frame;
     return need;
 }
 
 std::unique_ptr<FrameSource> MakeSource(const RenderOptions& options, const InputPlan& input, PixelFormatKind kind,
-                                        std::int64_t& frames) {
+                                        const FrameRange& range) {
     switch (input.kind) {
         case InputKind::TestCard:
-            frames = options.frames.value_or(1);
-            return std::make_unique<TestCardSource>(kind, input.size.width, input.size.height, frames,
-                                                    options.start.value_or(0));
-        case InputKind::Raw:
-            return std::make_unique<RawFrameSource>(*options.input, kind, input.size.width, input.size.height);
+            return std::make_unique<TestCardSource>(kind, input.size.width, input.size.height, range.count.value_or(1),
+                                                    FirstNumber(options) + range.first);
+        case InputKind::Raw: {
+            auto raw = std::make_unique<RawFrameSource>(*options.input, kind, input.size.width, input.size.height);
+            if (range.first == 0) return raw;
+            return std::make_unique<SkippingSource>(std::move(raw), range.first);
+        }
         case InputKind::Still: {
+            if (range.first > 0) throw UsageError("a still image has one frame: --in can only name it");
             // A still is one frame: read it now, hand it out once.
             class StillSource : public FrameSource {
             public:
@@ -169,9 +298,15 @@ std::unique_ptr<FrameSource> MakeSource(const RenderOptions& options, const Inpu
             decode.width = input.size.width;
             decode.height = input.size.height;
             decode.frameCount = input.video.frameCount;
-            decode.maxFrames = options.frames;
+            if (decode.frameCount) {
+                decode.frameCount = std::max<std::int64_t>(*decode.frameCount - range.first, 0);
+                if (*decode.frameCount == 0) decode.frameCount.reset();
+            }
+            decode.maxFrames = range.count;
             decode.sequence = input.sequence;
-            decode.startNumber = options.start.value_or(0);
+            decode.startNumber = FirstNumber(options) + (input.sequence ? range.first : 0);
+            decode.skipFrames = input.sequence ? 0 : range.first;
+            decode.firstFrameName = "frame " + std::to_string(FirstNumber(options) + range.first);
             return std::make_unique<VideoSource>(decode);
         }
     }
@@ -214,29 +349,54 @@ FrameRate RateOf(const HostTime& time) {
     return {time.scale / divisor, step / divisor};
 }
 
-std::unique_ptr<FrameSink> MakeSink(const RenderOptions& options, const InputPlan& input, PixelFormatKind kind,
-                                    const HostTime& time, std::shared_ptr<const FrameTiming> timing,
+StillWriteOptions StillOptionsFor(const InputPlan& input) {
+    StillWriteOptions still;
+    still.withAlpha = input.hasAlpha;
+    still.floatType = input.sampleType == FileSampleType::Half ? FileSampleType::Half : FileSampleType::Float;
+    return still;
+}
+
+std::unique_ptr<FrameSink> MakeSink(const RenderOptions& options, const OutputPlan& output, const InputPlan& input,
+                                    PixelFormatKind kind, const HostTime& time,
+                                    std::shared_ptr<const FrameTiming> timing, const FrameRange& range,
                                     std::optional<std::int64_t> frameCount) {
-    if (options.raw) return std::make_unique<RawFrameSink>(options.output);
-    if (IsStillImageOutputPath(options.output)) {
-        if (frameCount && *frameCount > 1) {
-            throw UsageError("'" + options.output + "' is a still image, but the input has " +
-                             std::to_string(*frameCount) + " frames; write a video or use --frames 1");
-        }
-        StillWriteOptions still;
-        still.withAlpha = input.hasAlpha;
-        still.floatType = input.sampleType == FileSampleType::Half ? FileSampleType::Half : FileSampleType::Float;
-        return std::make_unique<StillSink>(options.output, still);
+    switch (output.kind) {
+        case OutputKind::Raw: return std::make_unique<RawFrameSink>(options.output);
+        case OutputKind::Still:
+            if (frameCount && *frameCount > 1) {
+                throw UsageError("'" + options.output + "' is a still image, but the input has " +
+                                 std::to_string(*frameCount) +
+                                 " frames; write a video or an image sequence (frame_%04d.png), or use --frames 1");
+            }
+            return std::make_unique<StillSink>(options.output, StillOptionsFor(input));
+        case OutputKind::Sequence:
+            return std::make_unique<SequenceSink>(*output.sequence, FirstNumber(options) + range.first, frameCount,
+                                                  options.overwrite, StillOptionsFor(input));
+        case OutputKind::Video: break;
     }
     VideoEncodeOptions encode;
     encode.target = options.output;
+    encode.encoder.codec = ChooseCodec(output.container, options.codec, input.hasAlpha);
+    encode.encoder.quality = {options.crf, options.bitrate};
+    CheckQuality(encode.encoder.codec, encode.encoder.quality);
+    encode.encoder.deep = kind != PixelFormatKind::ARGB8 && kind != PixelFormatKind::BGRA8;
+    const bool yuvInput = input.kind == InputKind::Video && input.video.yuv;
+    if (yuvInput) encode.encoder.tags = input.video.colour;
+    encode.encoder.tagsFromRgb = !yuvInput;
     RequirePositiveFrameLength(time);
     encode.rate = RateOf(time);
-    if (!timing->FollowsRate()) encode.ownTimes = std::move(timing);
+    encode.firstFrame = range.first;
     if (input.kind == InputKind::Video && input.video.hasAudio) {
         encode.audioFrom = *options.input;
         encode.audioCodec = input.video.audioCodec;
+        encode.audioStartSeconds = timing->SecondsOf(range.first);
+        if (range.count) {
+            const std::int64_t last = range.first + *range.count - 1;
+            encode.audioSeconds = timing->SecondsOf(last) - timing->SecondsOf(range.first) +
+                                  static_cast<double>(time.step) / time.scale;
+        }
     }
+    if (!timing->FollowsRate()) encode.ownTimes = std::move(timing);
     return std::make_unique<VideoSink>(encode, kind, input.size.width, input.size.height);
 }
 
@@ -248,6 +408,7 @@ void RunRender(const RenderOptions& options) {
     if (options.preset) settings.preset = ResolvePreset(*options.preset);
     for (const auto& assignment : options.settings) settings.sliders.push_back(ResolveSetting(assignment));
 
+    const OutputPlan output = PlanOutput(options);
     if (options.input) RefuseOutputOverInput(options.output, *options.input);
     const InputPlan input = PlanInput(options);
     settings.kind = options.format.value_or(input.defaultFormat);
@@ -255,21 +416,22 @@ void RunRender(const RenderOptions& options) {
 
     const std::string frames = std::to_string(input.size.width) + "x" + std::to_string(input.size.height) + " " +
                                std::string(FormatName(settings.kind)) + " frames";
-    const int jobs = JobsWithinMemory(options.jobs, RenderMemory(options, input, settings.kind), AvailableMemory(),
+    const int jobs = JobsWithinMemory(options.jobs, RenderMemory(output, input, settings.kind), AvailableMemory(),
                                       "rendering " + (options.input ? "'" + *options.input + "' as " : std::string()) +
                                           frames);
 
-    std::int64_t cardFrames = 0;
-    auto source = MakeSource(options, input, settings.kind, cardFrames);
+    const auto timing = PlanTiming(options, input, FramesNeeded(options));
+    const FrameRange range = PlanRange(options, time, *timing);
+    auto source = MakeSource(options, input, settings.kind, range);
     std::optional<std::int64_t> count = source->FrameCount();
-    if (count && options.frames && *options.frames < *count) count = options.frames;
-    const auto timing = PlanTiming(options, input);
-    auto sink = MakeSink(options, input, settings.kind, time, timing, count);
+    if (range.count && (!count || *range.count < *count)) count = range.count;
+    auto sink = MakeSink(options, output, input, settings.kind, time, timing, range, count);
 
     ScheduleOptions schedule;
     schedule.jobs = jobs;
     schedule.timing = timing.get();
-    schedule.maxFrames = options.frames;
+    schedule.maxFrames = range.count;
+    schedule.firstFrame = range.first;
     const bool clip = !count || *count > 1;
     const ProgressStyle style = !clip || options.quiet ? ProgressStyle::Off
                                 : StderrIsTerminal()      ? ProgressStyle::Redrawn

@@ -25,7 +25,11 @@ public:
     // Starts up to `jobs` workers: as many as the system allows (a process or
     // thread limit may refuse some), possibly none.
     WorkerPool(FrameSource& source, const EffectSettings& settings, const ScheduleOptions& options, int jobs)
-        : source_(source), settings_(settings), timing_(*options.timing), maxFrames_(options.maxFrames) {
+        : source_(source),
+          settings_(settings),
+          timing_(*options.timing),
+          maxFrames_(options.maxFrames),
+          firstFrame_(options.firstFrame) {
         threads_.reserve(static_cast<std::size_t>(jobs));
         for (int i = 0; i < jobs; ++i) {
             try {
@@ -111,7 +115,7 @@ private:
                     std::lock_guard lock(mutex_);
                     output = TakeSpare(spareOutputs_);
                 }
-                session.RenderInto(input, timing_.HostTimeOf(number), number, output);
+                session.RenderInto(input, timing_.HostTimeOf(firstFrame_ + number), firstFrame_ + number, output);
                 {
                     std::lock_guard lock(mutex_);
                     finished_.emplace(number, std::move(output));
@@ -135,7 +139,7 @@ private:
     bool ReadFrame(std::int64_t number, Frame& input) {
         if (maxFrames_ && number >= *maxFrames_) return false;
         if (!source_.Next(input)) return false;
-        timing_.HostTimeOf(number);
+        timing_.HostTimeOf(firstFrame_ + number);
         return true;
     }
 
@@ -152,6 +156,7 @@ private:
     const EffectSettings settings_;
     const FrameTiming& timing_;
     const std::optional<std::int64_t> maxFrames_;
+    const std::int64_t firstFrame_;
     std::mutex mutex_;
     std::condition_variable wake_;  // a frame may be read, or stop, for the workers
     std::condition_variable done_;  // a finished frame, the end or an error, for the caller
@@ -176,7 +181,8 @@ std::int64_t RenderOnThisThread(FrameSource& source, FrameSink& sink, const Effe
     Frame input;
     Frame output;
     while (!(options.maxFrames && written >= *options.maxFrames) && source.Next(input)) {
-        session.RenderInto(input, options.timing->HostTimeOf(written), written, output);
+        const std::int64_t number = options.firstFrame + written;
+        session.RenderInto(input, options.timing->HostTimeOf(number), number, output);
         sink.Write(output);
         ++written;
         progress.FrameDone();

@@ -19,6 +19,10 @@ struct ScheduleOptions {
     int jobs = 1;  // at most; fewer when the system will not start that many threads
     const FrameTiming* timing = nullptr;    // the host time of every frame
     std::optional<std::int64_t> maxFrames;  // stop after this many
+    // The place of the source's first frame in the whole input: frame i of
+    // the source gets the host time of frame firstFrame + i, as it does in a
+    // render of the whole input.
+    std::int64_t firstFrame = 0;
 };
 
 // Frames of `frameBytes` each that one job holds at once: its session's input

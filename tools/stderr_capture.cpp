@@ -6,9 +6,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// Every sanitizer runtime (AddressSanitizer, UndefinedBehaviorSanitizer
+// alone, the others) defines this; a build without one leaves it null.
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+
 namespace vornel {
 
+namespace {
+
+bool SanitizerBuild() { return &__sanitizer_print_stack_trace != nullptr; }
+
+}  // namespace
+
 StderrCapture::StderrCapture() {
+    if (SanitizerBuild()) return;
     const char* dir = std::getenv("TMPDIR");
     std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vornel-stderr-XXXXXX";
     captured_ = ::mkostemp(pattern.data(), O_CLOEXEC);

@@ -111,6 +111,38 @@ FrameRate ParseFrameRate(std::string_view text, const std::string& what) {
     return rate;
 }
 
+TimePoint ParseTimePoint(std::string_view text, const std::string& what) {
+    const std::string expected = "a frame number, seconds such as 4.5s, or a timecode HH:MM:SS:FF";
+    TimePoint point;
+    if (text.find(';') != std::string_view::npos) {
+        throw UsageError(what + ": drop-frame timecode '" + std::string(text) +
+                         "' is not taken; give a frame number or seconds such as 4.5s");
+    }
+    if (text.find(':') != std::string_view::npos) {
+        const auto parts = Split(text, ':');
+        if (parts.size() != 4) Malformed(what, text, expected);
+        point.kind = TimePoint::Kind::Timecode;
+        point.hours = ParseInteger(parts[0], 0, 99999, what + " hours");
+        point.minutes = ParseInteger(parts[1], 0, 59, what + " minutes");
+        point.secondsPart = ParseInteger(parts[2], 0, 59, what + " seconds");
+        point.frames = ParseInteger(parts[3], 0, 999, what + " frames");
+        return point;
+    }
+    if (!text.empty() && (text.back() == 's' || text.back() == 'S')) {
+        point.kind = TimePoint::Kind::Seconds;
+        const std::string_view number = text.substr(0, text.size() - 1);
+        if (number.empty() || number.find_first_not_of("0123456789.") != std::string_view::npos) {
+            Malformed(what, text, expected);
+        }
+        point.seconds = ParseNumber(number, what);
+        if (point.seconds > 1e9) Malformed(what, text, expected);
+        return point;
+    }
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) Malformed(what, text, expected);
+    point.frame = ParseInteger(text, 0, INT32_MAX, what);
+    return point;
+}
+
 std::string FormatNumber(double value) {
     char buffer[64];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);

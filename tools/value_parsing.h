@@ -29,6 +29,17 @@ struct FrameRate {
     bool operator==(const FrameRate&) const = default;
 };
 
+// A point in a clip as an editor gives it: a frame number, a time in
+// seconds ("12.5s") or a timecode HH:MM:SS:FF at the clip's nominal rate.
+struct TimePoint {
+    enum class Kind { Frame, Seconds, Timecode };
+    Kind kind = Kind::Frame;
+    std::int64_t frame = 0;  // Frame
+    double seconds = 0;      // Seconds
+    std::int64_t hours = 0, minutes = 0, secondsPart = 0, frames = 0;  // Timecode
+    bool operator==(const TimePoint&) const = default;
+};
+
 // The largest side accepted for a frame, generous for any real footage.
 inline constexpr std::int32_t kMaxFrameSide = 32768;
 
@@ -40,6 +51,8 @@ FrameSize ParseFrameSize(std::string_view text, const std::string& what);
 HostTime ParseHostTime(std::string_view text, const std::string& what);
 // "25", "30000/1001", "29.97" (the usual NTSC decimals mean their /1001 rates).
 FrameRate ParseFrameRate(std::string_view text, const std::string& what);
+// "100", "4.5s", "00:01:02:12".
+TimePoint ParseTimePoint(std::string_view text, const std::string& what);
 
 // Shortest text that reads back as the same double: 65, -12.5, 1e-07.
 std::string FormatNumber(double value);

@@ -1,9 +1,9 @@
 // Which commands EffectMain answers, what each leaves alone, and which render
 // driver a frame reaches in each host.
-#include "host/effect_host.h"
 #include "plugin/effect_main.h"
 #include "plugin/param_index.h"
 #include "plugin/param_table.h"
+#include "tests/hosts/effect_host.h"
 #include "tests/plugin/host_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // failing suite call, and exceptions of every kind from a host callback. Each
 // case checks the code the host gets back, what was written, and that every
 // suite acquired was released exactly once.
-#include "host/effect_host.h"
 #include "plugin/param_index.h"
+#include "tests/hosts/effect_host.h"
 #include "tests/plugin/host_fixture.h"
 
 #include <gtest/gtest.h>

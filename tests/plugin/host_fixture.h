@@ -1,12 +1,12 @@
 // Helpers for tests that run the effect through a host personality.
 #pragma once
 
-#include "host/effect_host.h"
-#include "host/frame_buffer.h"
 #include "plugin/effect_main.h"
 #include "plugin/host_api.h"
 #include "render/pixel_format_info.h"
 #include "render/render_frame.h"
+#include "tests/hosts/effect_host.h"
+#include "tests/hosts/frame_buffer.h"
 
 #include <cstring>
 #include <vector>

@@ -1,8 +1,8 @@
 // The effect's life in a host, every command through EffectMain: about, global
 // setup, parameter setup, a preset change and a render in each pixel format,
 // with the records registered at setup feeding the render.
-#include "host/effect_host.h"
 #include "plugin/param_index.h"
+#include "tests/hosts/effect_host.h"
 #include "tests/plugin/host_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The 40 parameters as the host receives them from parameter setup, and what
 // the host sees when it refuses one.
-#include "host/effect_host.h"
 #include "plugin/param_index.h"
+#include "tests/hosts/effect_host.h"
 #include "tests/plugin/host_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The PiPL resource as the resource compiler builds it from plugin/vornel_pipl.rc,
 // decoded field by field and held against the published layout.
-#include "host/pipl_reader.h"
 #include "plugin/effect_identity.h"
+#include "tests/hosts/pipl_reader.h"
 #include "tests/plugin/res_file.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Choosing a preset in the popup: the 27 sliders it writes, their change
 // flags, the request to render again, and everything it leaves alone.
-#include "host/effect_host.h"
 #include "plugin/param_index.h"
+#include "tests/hosts/effect_host.h"
 #include "tests/plugin/host_fixture.h"
 
 #include <gtest/gtest.h>

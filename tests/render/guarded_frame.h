@@ -4,7 +4,7 @@
 // them all the same. Built for Linux (mmap) and Windows (VirtualAlloc).
 #pragma once
 
-#include "host/frame_buffer.h"
+#include "tests/hosts/frame_buffer.h"
 #include "plugin/host_api.h"
 #include "render/pixel_format_info.h"
 

@@ -1,4 +1,4 @@
-#include "host/frame_buffer.h"
+#include "tests/hosts/frame_buffer.h"
 #include "render/frame_access.h"
 #include "render/pixel_format_info.h"
 #include "render/pixel_layouts.h"
@@ -76,11 +76,15 @@ void ExpectChannelsWhereTheTableSays() {
     const float expected[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     for (int c = 0; c < 4; ++c) {
         const std::uint8_t* at = pixel + info.channelOffsets[static_cast<std::size_t>(c)];
-        float value = 0;
-        if (info.bytesPerPixel == 4) value = static_cast<float>(at[0]) / 255.0f;
-        if (info.bytesPerPixel == 8) value = static_cast<float>(at[0] | (at[1] << 8)) / 32768.0f;
-        if (info.bytesPerPixel == 16) std::memcpy(&value, at, sizeof value);
-        EXPECT_NEAR(value, expected[c], 0.003f) << info.name << " channel " << c;
+        float stored = 0;
+        if (info.channel == ChannelType::UInt8) stored = at[0];
+        if (info.channel == ChannelType::UInt16) stored = static_cast<float>(at[0] | (at[1] << 8));
+        if (info.channel == ChannelType::Float32) std::memcpy(&stored, at, sizeof stored);
+        EXPECT_NEAR(stored / info.fullScale, expected[c], 0.003f) << info.name << " channel " << c;
+        // Full intensity is stored as the table's full scale.
+        if (c == 3) {
+            EXPECT_EQ(stored, info.fullScale) << info.name;
+        }
     }
     const Rgba back = pixel_layout_detail::ToRgba(PixelLayout<Kind>::LoadLanes(pixel));
     EXPECT_NEAR(back.r, 0.25f, 0.003f) << info.name;

@@ -2,12 +2,12 @@
 // RenderFrame the way the render command does.
 #pragma once
 
-#include "host/frame_buffer.h"
-#include "host/host_session.h"
-#include "host/parameter_records.h"
 #include "plugin/params_setup.h"
 #include "render/pixel_format_info.h"
 #include "render/render_frame.h"
+#include "tests/hosts/frame_buffer.h"
+#include "tests/hosts/host_session.h"
+#include "tools/host/parameter_records.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // Windows build, and for the benchmark.
 #pragma once
 
-#include "host/frame_buffer.h"
-#include "host/host_session.h"
+#include "tests/hosts/frame_buffer.h"
+#include "tests/hosts/host_session.h"
 #include "render/abort_check.h"
 #include "render/kernel_path.h"
 #include "render/plain_kernel.h"

@@ -1,4 +1,4 @@
-#include "host/frame_buffer.h"
+#include "tests/hosts/frame_buffer.h"
 #include "render/frame_access.h"
 #include "render/sampling.h"
 

@@ -22,6 +22,7 @@ TEST_P(ErrorTest, SaysWhatIsWrongAndLeavesNoOutput) {
     WriteFile("ten.raw", std::vector<std::uint8_t>(10, 7));
     WriteFile("garbage.mp4", std::vector<std::uint8_t>(500, 'x'));
     WriteFile("damaged.png", std::vector<std::uint8_t>(300, 0x5C));
+    WriteFile("seq_0001.png", std::vector<std::uint8_t>(3, 1));
     const auto before = FileNames();
 
     std::vector<std::string> args{"render"};
@@ -32,9 +33,10 @@ TEST_P(ErrorTest, SaysWhatIsWrongAndLeavesNoOutput) {
     const auto run = Vornel(args, options);
 
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    ASSERT_FALSE(run.err.empty());
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+    const std::string message = ToolMessage(run.err);
+    EXPECT_NE(message.find(c.message), std::string::npos) << run.err;
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << "not one line: " << run.err;
     EXPECT_EQ(FileNames(), before) << "an output or temporary file was left behind";
 }
 
@@ -60,7 +62,21 @@ const ErrorCase kCases[] = {
     {"StillOutputForSeveralFrames", {"--size", "8x8", "--frames", "3", "-o", "out.png"}, "still image", false, {}},
     {"FfmpegMissing", {"--size", "16x16", "--frames", "2", "-o", "out.mp4"}, "cannot run ffmpeg", true, {}},
     {"FfmpegCannotDecode", {"garbage.mp4", "-o", "out.mp4"}, "cannot read 'garbage.mp4' as video", false, {}},
-    {"FfmpegCannotEncode", {"--size", "16x16", "--frames", "2", "-o", "out.unknownformat"}, "ffmpeg could not encode", false, {}},
+    {"UnknownOutputFormat", {"--size", "16x16", "--frames", "2", "-o", "out.unknownformat"}, "cannot tell what to write as 'out.unknownformat'", false, {}},
+    {"UnsupportedContainer", {"--size", "16x16", "--frames", "2", "-o", "out.avi"}, "the video containers are .mp4 (h264, h265)", false, {}},
+    {"CodecNotInContainer", {"--size", "16x16", "-o", "out.mkv", "--codec", "prores"}, "--codec prores cannot go into '.mkv', which takes h264, h265, ffv1", false, {}},
+    {"UnknownCodec", {"--size", "16x16", "-o", "out.mov", "--codec", "vp9"}, "unknown codec 'vp9'; the codecs are h264", false, {}},
+    {"QualityForACodecWithout", {"--size", "16x16", "-o", "out.mov", "--codec", "prores", "--crf", "20"}, "--crf and --bitrate are for h264 and h265", false, {}},
+    {"QualityForAStill", {"--size", "16x16", "-o", "out.png", "--crf", "20"}, "are for video", false, {}},
+    {"ProResOddSides", {"--size", "17x16", "-o", "out.mov", "--codec", "prores"}, "prores needs even sides, and the frames are 17x16", false, {}},
+    {"DNxHRTooSmall", {"--size", "64x48", "-o", "out.mxf"}, "dnxhr needs frames of at least 256x120", false, {}},
+    {"FfmpegCannotEncode", {"--size", "256x120", "--fps", "13", "--frames", "2", "-o", "out.mxf"}, "ffmpeg could not encode 'out.mxf'", false, {}},
+    {"OutBeforeIn", {"--size", "16x16", "--in", "5", "--out", "2", "-o", "out.mkv"}, "--out lies before --in", false, {}},
+    {"InBeforeTheFirstNumber", {"--size", "16x16", "--start", "10", "--in", "3", "-o", "out.mkv"}, "--in 3 lies before the first frame, number 10", false, {}},
+    {"DropFrameTimecode", {"--size", "16x16", "--in", "00:00:01;02", "-o", "out.mkv"}, "drop-frame timecode", false, {}},
+    {"TimecodeFramesBeyondTheRate", {"--size", "16x16", "--fps", "25", "--in", "00:00:00:30", "-o", "out.mkv"}, "counts frames 0 to 24", false, {}},
+    {"OutAndFrames", {"--size", "16x16", "--out", "3", "--frames", "2", "-o", "out.mkv"}, "--out and --frames both end the range", false, {}},
+    {"SequenceFramesExist", {"--size", "8x8", "--frames", "3", "-o", "seq_%04d.png"}, "'seq_0001.png' of 'seq_%04d.png' exists already; give --overwrite", false, {}},
     {"PatternMatchingNothing", {"frame_%03d.png", "-o", "out.mp4"}, "no such file, nor an image sequence", false, {}},
     {"OutputIsTheInput", {"ten.raw", "--raw", "1x1", "--format", "argb8", "-o", "./ten.raw"}, "is the input", false, {}},
 };

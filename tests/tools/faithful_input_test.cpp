@@ -61,8 +61,9 @@ TEST_P(DamagedStillTest, IsAnErrorNotARender) {
     options.extraEnvironment = WithLibraryLeaksSuppressed();
     const auto run = Vornel({"render", c.file, "-o", "out.png"}, options);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.starts_with("vornel: cannot read '" + std::string(c.file) + "': ")) << run.err;
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+    const std::string message = ToolMessage(run.err);
+    EXPECT_TRUE(message.starts_with("vornel: cannot read '" + std::string(c.file) + "': ")) << run.err;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << "not one line: " << run.err;
     EXPECT_EQ(FileNames(), before);
 }
 
@@ -219,7 +220,7 @@ TEST_F(FrameTimesTest, FpsPlaysThemAtOneRate) {
 TEST_F(FrameTimesTest, AFormatThatCannotKeepThemIsAnError) {
     MakePausedClip("paused.mp4", false);
     const auto before = FileNames();
-    const auto run = Vornel({"render", "paused.mp4", "-o", "out.avi"});
+    const auto run = Vornel({"render", "paused.mp4", "-o", "out.mxf"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("cannot keep their times"), std::string::npos) << run.err;
     EXPECT_EQ(FileNames(), before);

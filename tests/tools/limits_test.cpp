@@ -20,13 +20,28 @@
 namespace tool_test {
 namespace {
 
+// A user of this test alone. A process limit counts every process of the
+// user across the machine: under a shared user (nobody) another test, or
+// another build's tests, would use up part of the limit meanwhile and the
+// smallest working limit found here would no longer hold a moment later.
+uid_t UserOfThisTestAlone() {
+    // Root in a user namespace can only become users mapped into it.
+    const uid_t wanted = 3'000'000 + static_cast<uid_t>(::getpid() % 1'000'000);
+    std::ifstream map("/proc/self/uid_map");
+    std::uint64_t inside = 0, outside = 0, count = 0;
+    while (map >> inside >> outside >> count) {
+        if (wanted >= inside && wanted - inside < count) return wanted;
+    }
+    return kNobody;
+}
+
 class ThreadLimitTest : public ToolTest {
 protected:
-    // As root the limit would not bind: runs are made as nobody then. No leak
-    // check in the sanitizer build: it needs a thread of its own at exit.
+    // As root the limit would not bind: runs are made as another user then.
+    // No leak check in the sanitizer build: it needs a thread of its own at exit.
     RunOptions Limited(rlim_t processes) const {
         RunOptions options;
-        if (geteuid() == 0) options.user = kNobody;
+        if (geteuid() == 0) options.user = user_;
         options.limits = {{RLIMIT_NPROC, processes}};
         options.extraEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
         return options;
@@ -49,6 +64,8 @@ protected:
         }
         return high;
     }
+
+    const uid_t user_ = UserOfThisTestAlone();
 };
 
 TEST_F(ThreadLimitTest, ManyJobsUnderALimitMeanFewerWorkersAndTheSameFrames) {

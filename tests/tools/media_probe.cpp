@@ -23,7 +23,8 @@ std::vector<std::string> Lines(const std::vector<std::uint8_t>& bytes) {
 
 std::vector<std::map<std::string, std::string>> Streams(const std::string& path) {
     const auto run = RunProgram({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
-                                 "stream=codec_type,width,height,pix_fmt,r_frame_rate,nb_read_frames", "-of", "default",
+                                 "stream=codec_type,codec_name,profile,width,height,pix_fmt,r_frame_rate,nb_read_frames,"
+                                 "color_primaries,color_transfer,color_space,color_range,start_time,duration", "-of", "default",
                                  path});
     std::vector<std::map<std::string, std::string>> streams;
     for (const std::string& line : Lines(run.out)) {
@@ -33,6 +34,12 @@ std::vector<std::map<std::string, std::string>> Streams(const std::string& path)
         }
     }
     return streams;
+}
+
+std::vector<std::uint8_t> DecodedFrames(const std::string& path, const std::string& pixelFormat) {
+    const auto run = RunProgram({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-map", "0:v:0", "-f", "rawvideo",
+                                 "-pix_fmt", pixelFormat, "pipe:1"});
+    return run.exitCode == 0 ? run.out : std::vector<std::uint8_t>{};
 }
 
 std::vector<std::string> FrameTimes(const std::string& path) {

@@ -3,12 +3,12 @@
 // many frames are rendered at once or on whether they come through pipes.
 #include "tool_test_fixture.h"
 
-#include "host/frame_buffer.h"
-#include "host/host_session.h"
-#include "host/parameter_records.h"
 #include "plugin/apply_preset.h"
 #include "plugin/params_setup.h"
 #include "render/render_frame.h"
+#include "tests/hosts/frame_buffer.h"
+#include "tests/hosts/host_session.h"
+#include "tools/host/parameter_records.h"
 
 namespace tool_test {
 namespace {

@@ -1,8 +1,12 @@
 #include "tool_runner.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <fcntl.h>
 #include <grp.h>
@@ -25,6 +29,59 @@ std::vector<std::string> WithLibraryLeaksSuppressed() {
 }
 
 namespace {
+
+// Every program a test runs, with how it ended and what it wrote to standard
+// error, printed when the test fails: an assertion on an exit code alone
+// would otherwise hide the reason (a sanitizer's report, for one).
+struct RunRecord {
+    std::string command;
+    int exitCode = 0;
+    std::string err;
+};
+
+std::mutex gRunsMutex;
+std::vector<RunRecord> gRuns;
+
+// A report keeps the end of a long error output, where a sanitizer puts its summary.
+constexpr std::size_t kReportedErrorBytes = 24 * 1024;
+
+class RunReport : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        const std::lock_guard lock(gRunsMutex);
+        gRuns.clear();
+    }
+    void OnTestEnd(const ::testing::TestInfo& info) override {
+        const std::lock_guard lock(gRunsMutex);
+        if (info.result() && info.result()->Failed()) {
+            for (const RunRecord& run : gRuns) {
+                std::printf("--- ran %s\n--- exit %d%s\n", run.command.c_str(), run.exitCode,
+                            run.err.empty() ? ", nothing on standard error" : "; standard error:");
+                if (run.err.size() > kReportedErrorBytes) {
+                    std::printf("[...]%s", run.err.substr(run.err.size() - kReportedErrorBytes).c_str());
+                } else {
+                    std::printf("%s", run.err.c_str());
+                }
+                if (!run.err.empty() && run.err.back() != '\n') std::printf("\n");
+            }
+            std::fflush(stdout);
+        }
+        gRuns.clear();
+    }
+};
+
+[[maybe_unused]] const bool gRunReportInstalled = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new RunReport);
+    return true;
+}();
+
+void Record(const std::vector<std::string>& argv, const RunResult& result) {
+    RunRecord record;
+    for (const std::string& arg : argv) record.command += (record.command.empty() ? "" : " ") + arg;
+    record.exitCode = result.exitCode;
+    record.err = result.err;
+    const std::lock_guard lock(gRunsMutex);
+    gRuns.push_back(std::move(record));
+}
 
 // In the child between fork and exec: plain system calls only. A failed step
 // sends its errno on `report` and ends the child.
@@ -153,7 +210,14 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.maxResidentKiB = usage.ru_maxrss;
+    Record(argv, result);
     return result;
+}
+
+std::string ToolMessage(const std::string& err) {
+    if (!kAddressSanitizer || err.starts_with("vornel: ")) return err;
+    const auto own = err.find("\nvornel: ");
+    return own == std::string::npos ? err : err.substr(own + 1);
 }
 
 bool PrivateMountsAvailable() {

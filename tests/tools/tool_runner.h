@@ -40,7 +40,8 @@ struct RunOptions {
     std::vector<PrivateMount> mounts;               // needs root, see PrivateMountsAvailable
 };
 
-// argv[0] is an absolute path or looked up in PATH.
+// argv[0] is an absolute path or looked up in PATH. When the test fails, every
+// run it made is printed with its exit status and standard error.
 RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& options = {});
 
 // The vornel program built with these tests.
@@ -66,5 +67,10 @@ constexpr bool kAddressSanitizer =
 #else
     false;
 #endif
+
+// What the tool itself wrote to standard error. A sanitizer build lets the
+// libraries' own complaints through as well (nothing in it may hold standard
+// error back), so there it is the lines from the tool's first "vornel: " on.
+std::string ToolMessage(const std::string& err);
 
 }  // namespace tool_test

@@ -16,8 +16,8 @@
 // real disagreement, such as a different constant, order of operations or
 // rounding, moves values by more or in far more places, so at most 0.1 % of the
 // channels may differ at all.
-#include "host/checks/effect_commands.h"
-#include "host/checks/frame_file.h"
+#include "tests/hosts/checks/effect_commands.h"
+#include "tests/hosts/checks/frame_file.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // with the same checks, and writes the same rendered frames.
 //
 //   vornel_native_host <output directory>
-#include "host/checks/check_log.h"
-#include "host/checks/effect_commands.h"
-#include "host/checks/registration_checks.h"
 #include "plugin/effect_main.h"
 #include "plugin/plugin_data_entry.h"
+#include "tests/hosts/checks/check_log.h"
+#include "tests/hosts/checks/effect_commands.h"
+#include "tests/hosts/checks/registration_checks.h"
 
 #include <cstdio>
 #include <exception>

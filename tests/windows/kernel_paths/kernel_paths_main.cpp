@@ -11,7 +11,7 @@
 #include "tests/render/guarded_frame.h"
 #include "tests/render/render_on_path.h"
 
-#include "host/frame_buffer.h"
+#include "tests/hosts/frame_buffer.h"
 #include "render/kernel_path.h"
 #include "render/pixel_format_info.h"
 
