@@ -9,7 +9,7 @@
 #                      fuzz target for a short while
 #   ./build.sh fuzz [SECONDS]
 #                      build the fuzz targets and run each for SECONDS
-#                      (default 600), both at once
+#                      (default 600), all at once
 #   ./build.sh build   configure and build the native preset: the renderer,
 #                      the frei0r filter, the tests and the benchmarks
 #
@@ -118,7 +118,7 @@ run_tests() {
   return "$status"
 }
 
-# run_fuzzers <seconds>: runs every fuzz target for that long, the two side by
+# run_fuzzers <seconds>: runs every fuzz target for that long, all side by
 # side. Each starts from the seeds in fuzz/corpus/<target>/ and from what
 # earlier runs added in build/fuzz/corpus/<target>/; an input that breaks an
 # invariant or trips a sanitizer is saved in build/fuzz/findings/ and fails
@@ -129,7 +129,7 @@ run_fuzzers() {
     echo "fuzz: SECONDS must be a whole number of seconds, not '$seconds'" >&2
     return 2
   fi
-  local targets=(effect_main render_frame)
+  local targets=(effect_main render_frame openfx_entry)
   configure fuzz
   build_preset fuzz
   mkdir -p build/fuzz/findings build/fuzz/logs

@@ -9,6 +9,7 @@
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -45,12 +46,24 @@ std::string LastError(const std::string& fallback) {
     return newline == std::string::npos ? error : error.substr(0, newline);
 }
 
+// The channel that holds alpha, or -1. A reader's word is checked against the
+// channels there are: OpenImageIO's GIF reader names its fourth channel "A"
+// but reports alpha as a fifth, which does not exist.
+int AlphaChannelOf(const OIIO::ImageSpec& spec) {
+    if (spec.alpha_channel >= 0 && spec.alpha_channel < spec.nchannels) return spec.alpha_channel;
+    for (int c = 0; c < spec.nchannels; ++c) {
+        const std::string name = spec.channel_name(c);
+        if (name == "A" || name == "a" || name == "Alpha" || name == "alpha") return c;
+    }
+    return -1;
+}
+
 // Rearranges a file's channels into R, G, B, A: grey is spread over the three
 // colours, and a missing alpha becomes full (`opaque`).
 template <typename Sample>
 std::vector<Sample> ToRgba(const std::vector<Sample>& file, const OIIO::ImageSpec& spec, Sample opaque) {
     const int channels = spec.nchannels;
-    const int alpha = spec.alpha_channel;
+    const int alpha = AlphaChannelOf(spec);
     std::vector<int> colour;
     for (int c = 0; c < channels && colour.size() < 3; ++c) {
         if (c != alpha) colour.push_back(c);
@@ -67,20 +80,35 @@ std::vector<Sample> ToRgba(const std::vector<Sample>& file, const OIIO::ImageSpe
     return rgba;
 }
 
+// Rows are read a strip at a time, the samples growing with what was read:
+// a header that claims far more pixels than the file holds fails on its
+// first strip, before the memory it claims is taken.
+constexpr std::size_t kStripBytes = std::size_t{8} << 20;
+
 template <typename Sample>
-void ReadInto(OIIO::ImageInput& in, const std::string& path, Sample opaque, AlphaMode mode, Frame& frame) {
+void ReadInto(OIIO::ImageInput& in, const std::string& path, Sample opaque, AlphaMode mode, PixelFormatKind kind,
+              Frame& frame) {
     const OIIO::ImageSpec& spec = in.spec();
-    std::vector<Sample> file(static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height) *
-                             static_cast<std::size_t>(spec.nchannels));
-    // A reader may fill what it could not decode with grey and only say so:
-    // any error or warning it reports makes the file unreadable here.
-    const bool read = in.read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc(OIIO::BaseTypeFromC<Sample>::value), file.data());
-    if (!read || in.has_error() || OIIO::has_error()) {
-        std::string why = in.geterror();
-        if (why.empty()) why = OIIO::geterror();
-        throw ToolError("cannot read '" + path + "': " + LastError(why.empty() ? "the file is damaged" : why));
+    const std::size_t rowSamples = static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.nchannels);
+    const int stripRows = static_cast<int>(std::max<std::size_t>(1, kStripBytes / (rowSamples * sizeof(Sample))));
+    std::vector<Sample> file;
+    for (int row = 0; row < spec.height; row += stripRows) {
+        const int end = std::min(spec.height, row + stripRows);
+        file.resize(static_cast<std::size_t>(end) * rowSamples);
+        // A reader may fill what it could not decode with grey and only say
+        // so: any error or warning it reports makes the file unreadable here.
+        const bool read = in.read_scanlines(0, 0, spec.y + row, spec.y + end, 0, 0, spec.nchannels,
+                                            OIIO::TypeDesc(OIIO::BaseTypeFromC<Sample>::value),
+                                            file.data() + static_cast<std::size_t>(row) * rowSamples);
+        if (!read || in.has_error() || OIIO::has_error()) {
+            std::string why = in.geterror();
+            if (why.empty()) why = OIIO::geterror();
+            throw ToolError("cannot read '" + path + "': " + LastError(why.empty() ? "the file is damaged" : why));
+        }
     }
     const std::vector<Sample> rgba = ToRgba(file, spec, opaque);
+    file = {};
+    frame = Frame(kind, spec.width, spec.height);
     StoreSamples(rgba.data(), mode, frame);
 }
 
@@ -161,7 +189,7 @@ StillInfo ProbeStill(const std::string& path) {
     info.width = spec.width;
     info.height = spec.height;
     info.channels = spec.nchannels;
-    info.hasAlpha = spec.alpha_channel >= 0;
+    info.hasAlpha = AlphaChannelOf(spec) >= 0;
     const OIIO::TypeDesc type = spec.format;
     if (type == OIIO::TypeDesc::UINT8 || type == OIIO::TypeDesc::INT8) info.sampleType = FileSampleType::UInt8;
     else if (type == OIIO::TypeDesc::HALF) info.sampleType = FileSampleType::Half;
@@ -187,11 +215,11 @@ Frame ReadStill(const std::string& path, PixelFormatKind kind) {
     const OIIO::ImageSpec& spec = in->spec();
     const AlphaMode mode =
         spec.get_int_attribute("oiio:UnassociatedAlpha", 0) != 0 ? AlphaMode::Straight : AlphaMode::Associated;
-    Frame frame(kind, spec.width, spec.height);
+    Frame frame;
     switch (ReadTypeFor(kind).basetype) {
-        case OIIO::TypeDesc::UINT8: ReadInto<std::uint8_t>(*in, path, 255, mode, frame); break;
-        case OIIO::TypeDesc::UINT16: ReadInto<std::uint16_t>(*in, path, 65535, mode, frame); break;
-        default: ReadInto<float>(*in, path, 1.0f, mode, frame); break;
+        case OIIO::TypeDesc::UINT8: ReadInto<std::uint8_t>(*in, path, 255, mode, kind, frame); break;
+        case OIIO::TypeDesc::UINT16: ReadInto<std::uint16_t>(*in, path, 65535, mode, kind, frame); break;
+        default: ReadInto<float>(*in, path, 1.0f, mode, kind, frame); break;
     }
     in->close();
     return frame;

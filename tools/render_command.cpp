@@ -298,6 +298,7 @@ std::unique_ptr<FrameSource> MakeSource(const RenderOptions& options, const Inpu
             decode.width = input.size.width;
             decode.height = input.size.height;
             decode.frameCount = input.video.frameCount;
+            decode.frameCountExact = input.video.frameCountExact;
             if (decode.frameCount) {
                 decode.frameCount = std::max<std::int64_t>(*decode.frameCount - range.first, 0);
                 if (*decode.frameCount == 0) decode.frameCount.reset();
@@ -410,6 +411,10 @@ void RunRender(const RenderOptions& options) {
 
     const OutputPlan output = PlanOutput(options);
     if (options.input) RefuseOutputOverInput(options.output, *options.input);
+    if (options.input && IsSequencePattern(*options.input) && NamesAFrameOf(options.output, *options.input)) {
+        throw UsageError("the output '" + options.output + "' is a frame of the input sequence '" + *options.input +
+                         "'; write the result elsewhere");
+    }
     const InputPlan input = PlanInput(options);
     settings.kind = options.format.value_or(input.defaultFormat);
     const HostTime time = PlanTime(options, input);

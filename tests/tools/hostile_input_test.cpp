@@ -1,0 +1,147 @@
+// Inputs that were once read wrongly without a word: each is now read
+// faithfully or refused with one line, and a refusal leaves nothing behind.
+// Every fixture is made here, by ffmpeg, and then damaged where the row says.
+#include "media_probe.h"
+#include "tool_test_fixture.h"
+
+#include <sys/stat.h>
+
+namespace tool_test {
+namespace {
+
+class HostileInputTest;
+
+struct HostileCase {
+    const char* name;
+    void (*make)(const HostileInputTest&);  // the input files, in the test's folder
+    std::vector<std::string> args;          // after "render"
+    int exitCode;
+    const char* message;  // part of standard error; "" for none
+    // For a render: the output, equal to ffmpeg's decoding of `sameAs`
+    // (rendered at AMOUNT=0, which leaves a picture as it is).
+    const char* output = "";
+    const char* sameAs = "";
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileInputTest : public ToolTest, public ::testing::WithParamInterface<HostileCase> {
+public:
+    using ToolTest::dir_;
+    using ToolTest::ReadFile;
+    void Ffmpeg(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"ffmpeg", "-v", "error", "-y"});
+        RunOptions options;
+        options.workingDirectory = dir_.string();
+        ASSERT_EQ(RunProgram(args, options).exitCode, 0);
+    }
+    void Truncate(const std::string& name, std::size_t size) const {
+        auto bytes = ReadFile(name);
+        bytes.resize(std::min(size, bytes.size()));
+        WriteFile(name, bytes);
+    }
+    void Clip() const {
+        Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-frames:v", "50", "-c:v", "libx264",
+                "-pix_fmt", "yuv420p", "-movflags", "+faststart", "clip.mp4"});
+    }
+    void Sequence() const {
+        std::filesystem::create_directory(dir_ / "seq");
+        Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=24", "-frames:v", "24", "-start_number", "0",
+                "seq/f_%03d.png"});
+    }
+};
+
+const HostileCase kCases[] = {
+    // OpenImageIO reports a GIF's alpha as a fifth channel of four.
+    {"GifWithAlphaBeyondItsChannels",
+     [](const HostileInputTest& t) {
+         t.Ffmpeg({"-f", "lavfi", "-i", "color=c=0x0AC81E:size=64x48", "-frames:v", "1", "in.gif"});
+     },
+     {"in.gif", "--set", "AMOUNT=0", "-o", "out.png"}, 0, "", "out.png", "in.gif"},
+    // ffmpeg turns a clip with a quarter-turn display matrix upright as it decodes.
+    {"ClipShownAQuarterTurn",
+     [](const HostileInputTest& t) {
+         t.Clip();
+         t.Ffmpeg({"-i", "clip.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90", "turned.mp4"});
+     },
+     {"turned.mp4", "--frames", "1", "--set", "AMOUNT=0", "-o", "out.png"}, 0, "", "out.png", "turned.mp4"},
+    {"OutputNamingAFrameOfTheInputSequence", [](const HostileInputTest& t) { t.Sequence(); },
+     {"seq/f_%03d.png", "--frames", "1", "-o", "./seq/f_000.png"}, 2,
+     "the output './seq/f_000.png' is a frame of the input sequence 'seq/f_%03d.png'"},
+    {"HalfAClip",
+     [](const HostileInputTest& t) {
+         t.Clip();
+         t.Truncate("clip.mp4", t.ReadFile("clip.mp4").size() / 2);
+     },
+     {"clip.mp4", "-o", "out.mp4"}, 1, "cannot read all of 'clip.mp4': ffmpeg decoded "},
+    {"SequenceMissingAFrame",
+     [](const HostileInputTest& t) {
+         t.Sequence();
+         std::filesystem::remove(t.dir_ / "seq/f_010.png");
+     },
+     {"seq/f_%03d.png", "-o", "out.mp4"}, 1,
+     "the image sequence 'seq/f_%03d.png' has no frame 10 ('seq/f_010.png'), but 13 frames follow"},
+    {"SequenceWithATruncatedFrame",
+     [](const HostileInputTest& t) {
+         t.Sequence();
+         t.Truncate("seq/f_012.png", 300);
+     },
+     {"seq/f_%03d.png", "-o", "out.mp4"}, 1, "cannot read all of 'seq/f_%03d.png': ffmpeg decoded 23 of its 24 frames"},
+};
+
+TEST_P(HostileInputTest, IsReadFaithfullyOrRefusedWithOneLine) {
+    const HostileCase& c = GetParam();
+    c.make(*this);
+    if (HasFatalFailure()) return;
+    const auto inputFiles = FileNames();
+    const auto firstFrame = ReadFile("seq/f_000.png");
+
+    std::vector<std::string> args{"render", "-q"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto run = Vornel(args);
+    ASSERT_EQ(run.exitCode, c.exitCode);
+    const std::string message = ToolMessage(run.err);
+    if (*c.message) {
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), message.size() - 1) << "not one line";
+        EXPECT_EQ(FileNames(), inputFiles) << "an output or temporary file was left behind";
+        EXPECT_EQ(ReadFile("seq/f_000.png"), firstFrame) << "an input frame was written over";
+    } else {
+        EXPECT_EQ(message, "");
+    }
+    if (*c.output) {
+        const auto expected = DecodedFrames(PathOf(c.sameAs), "rgba");
+        const auto got = DecodedFrames(PathOf(c.output), "rgba");
+        ASSERT_FALSE(got.empty());
+        ASSERT_LE(got.size(), expected.size());
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.begin())) << "not the input's picture";
+    }
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HostileInputTest, ::testing::ValuesIn(kCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+using OutputModeTest = ToolTest;
+
+// A file written over keeps the permissions it had, whatever the format.
+TEST_F(OutputModeTest, ReplacedOutputKeepsItsMode) {
+    for (const std::string output : {"out.png", "out.raw", "out.mp4"}) {
+        SCOPED_TRACE(output);
+        WriteFile(output, {'o', 'l', 'd'});
+        ASSERT_EQ(::chmod(PathOf(output).c_str(), 0600), 0);
+        std::vector<std::string> args{"render", "-q", "--size", "16x16", "-o", output};
+        if (output.ends_with(".raw")) {
+            WriteFile("in.raw", std::vector<std::uint8_t>(16 * 16 * 4, 9));
+            args = {"render", "-q", "in.raw", "--raw", "16x16", "--format", "argb8", "-o", output};
+        }
+        ASSERT_EQ(Vornel(args).exitCode, 0);
+        struct stat info {};
+        ASSERT_EQ(::stat(PathOf(output).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        EXPECT_NE(ReadFile(output).size(), 3u);
+    }
+}
+
+}  // namespace
+}  // namespace tool_test
