@@ -410,9 +410,16 @@ VideoSource::VideoSource(const VideoDecodeOptions& options) : options_(options) 
         argv.insert(argv.end(), {"-f", "image2", "-start_number", std::to_string(options.startNumber)});
     }
     argv.insert(argv.end(), {"-i", FileUrl(options.path), "-map", "0:v:0", "-fps_mode", "passthrough"});
+    // One chain of filters: a second -vf would replace the first.
+    std::vector<std::string> filters;
     // Counted in frames as decoded, so frame n is the one a whole render
     // calls n, whatever the clip's timestamps.
-    if (options.skipFrames > 0) argv.insert(argv.end(), {"-vf", "trim=start_frame=" + std::to_string(options.skipFrames)});
+    if (options.skipFrames > 0) filters.push_back("trim=start_frame=" + std::to_string(options.skipFrames));
+    if (!filters.empty()) {
+        std::string chain;
+        for (const std::string& filter : filters) chain += (chain.empty() ? "" : ",") + filter;
+        argv.insert(argv.end(), {"-vf", chain});
+    }
     if (options.maxFrames) argv.insert(argv.end(), {"-frames:v", std::to_string(*options.maxFrames)});
     // ffmpeg's RGBA is straight: colour not multiplied by alpha.
     argv.insert(argv.end(), {"-f", "rawvideo", "-pix_fmt", DeepStream(options.kind) ? "rgba64le" : "rgba", "pipe:1"});
