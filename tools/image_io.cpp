@@ -7,6 +7,8 @@
 #include "tools/tool_error.h"
 
 #include <OpenImageIO/filesystem.h>
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
@@ -80,6 +82,32 @@ std::vector<Sample> ToRgba(const std::vector<Sample>& file, const OIIO::ImageSpe
     return rgba;
 }
 
+// The turn or mirror (Exif orientation 1 to 8) a viewer applies to show the
+// picture upright. It is applied here: the effect's rows are the rows seen,
+// and the output, written upright, needs no tag.
+int OrientationOf(const OIIO::ImageSpec& spec) {
+    const int orientation = spec.get_int_attribute("Orientation", 1);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+bool TurnsAQuarter(int orientation) { return orientation >= 5; }
+
+// RGBA samples turned upright by OpenImageIO; the sides swap for a quarter turn.
+template <typename Sample>
+std::vector<Sample> Upright(std::vector<Sample> rgba, int& width, int& height, int orientation) {
+    const OIIO::TypeDesc type(OIIO::BaseTypeFromC<Sample>::value);
+    OIIO::ImageSpec spec(width, height, 4, type);
+    spec.attribute("Orientation", orientation);
+    const OIIO::ImageBuf stored(spec, rgba.data());
+    const OIIO::ImageBuf upright = OIIO::ImageBufAlgo::reorient(stored);
+    if (upright.has_error()) throw ToolError("cannot turn the picture upright: " + upright.geterror());
+    width = upright.spec().width;
+    height = upright.spec().height;
+    std::vector<Sample> turned(rgba.size());
+    upright.get_pixels(upright.roi(), type, turned.data());
+    return turned;
+}
+
 // Rows are read a strip at a time, the samples growing with what was read:
 // a header that claims far more pixels than the file holds fails on its
 // first strip, before the memory it claims is taken.
@@ -106,9 +134,13 @@ void ReadInto(OIIO::ImageInput& in, const std::string& path, Sample opaque, Alph
             throw ToolError("cannot read '" + path + "': " + LastError(why.empty() ? "the file is damaged" : why));
         }
     }
-    const std::vector<Sample> rgba = ToRgba(file, spec, opaque);
+    std::vector<Sample> rgba = ToRgba(file, spec, opaque);
     file = {};
-    frame = Frame(kind, spec.width, spec.height);
+    int width = spec.width, height = spec.height;
+    if (const int orientation = OrientationOf(spec); orientation != 1) {
+        rgba = Upright(std::move(rgba), width, height, orientation);
+    }
+    frame = Frame(kind, width, height);
     StoreSamples(rgba.data(), mode, frame);
 }
 
@@ -188,6 +220,7 @@ StillInfo ProbeStill(const std::string& path) {
     StillInfo info;
     info.width = spec.width;
     info.height = spec.height;
+    if (TurnsAQuarter(OrientationOf(spec))) std::swap(info.width, info.height);
     info.channels = spec.nchannels;
     info.hasAlpha = AlphaChannelOf(spec) >= 0;
     const OIIO::TypeDesc type = spec.format;

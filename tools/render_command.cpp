@@ -240,7 +240,8 @@ private:
 
 // The memory of a render at one job and per further job, from the frame
 // size alone: every buffer is counted before the first is allocated.
-MemoryNeed RenderMemory(const OutputPlan& output, const InputPlan& input, PixelFormatKind kind) {
+MemoryNeed RenderMemory(const RenderOptions& options, const OutputPlan& output, const InputPlan& input,
+                        PixelFormatKind kind) {
     const std::uint64_t frame = FrameByteCount(kind, input.size.width, input.size.height);
     const std::uint64_t pixels = static_cast<std::uint64_t>(input.size.width) * static_cast<std::uint64_t>(input.size.height);
     MemoryNeed need;
@@ -257,6 +258,12 @@ MemoryNeed RenderMemory(const OutputPlan& output, const InputPlan& input, PixelF
     // Samples for the writer and, for a still, its encoded file.
     const bool image = output.kind == OutputKind::Still || output.kind == OutputKind::Sequence;
     if (output.kind != OutputKind::Raw) need.fixed += image ? 3 * frame : frame;
+    // The encoding ffmpeg beside this process: for large frames it takes
+    // more than the render's own buffers.
+    if (output.kind == OutputKind::Video) {
+        need.fixed += EncoderMemory(ChooseCodec(output.container, options.codec, input.hasAlpha), input.size.width,
+                                    input.size.height);
+    }
     return need;
 }
 
@@ -421,7 +428,7 @@ void RunRender(const RenderOptions& options) {
 
     const std::string frames = std::to_string(input.size.width) + "x" + std::to_string(input.size.height) + " " +
                                std::string(FormatName(settings.kind)) + " frames";
-    const int jobs = JobsWithinMemory(options.jobs, RenderMemory(output, input, settings.kind), AvailableMemory(),
+    const int jobs = JobsWithinMemory(options.jobs, RenderMemory(options, output, input, settings.kind), AvailableMemory(),
                                       "rendering " + (options.input ? "'" + *options.input + "' as " : std::string()) +
                                           frames);
 

@@ -4,6 +4,8 @@
 #include "media_probe.h"
 #include "tool_test_fixture.h"
 
+#include <OpenImageIO/imageio.h>
+
 #include <sys/stat.h>
 
 namespace tool_test {
@@ -121,6 +123,34 @@ TEST_P(HostileInputTest, IsReadFaithfullyOrRefusedWithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, HostileInputTest, ::testing::ValuesIn(kCases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+using OrientationTest = ToolTest;
+
+// A picture stored on its side with Exif orientation 6 (a viewer turns it a
+// quarter clockwise) is rendered as seen, and written upright.
+TEST_F(OrientationTest, StoredOnItsSideIsRenderedAsSeen) {
+    // Stored 3x2:  A B C     seen 2x3:  D A
+    //              D E F                E B
+    //                                   F C
+    const std::vector<std::uint8_t> stored{10, 0, 0, 20, 0, 0, 30, 0, 0, 40, 0, 0, 50, 0, 0, 60, 0, 0};
+    const std::string path = PathOf("side.tif");
+    auto out = OIIO::ImageOutput::create(path);
+    OIIO::ImageSpec spec(3, 2, 3, OIIO::TypeDesc::UINT8);
+    spec.attribute("Orientation", 6);
+    ASSERT_TRUE(out->open(path, spec));
+    ASSERT_TRUE(out->write_image(OIIO::TypeDesc::UINT8, stored.data()));
+    ASSERT_TRUE(out->close());
+
+    const auto run = Vornel({"render", "-q", "side.tif", "--set", "AMOUNT=0", "-o", "seen.png"});
+    ASSERT_EQ(run.exitCode, 0);
+    const auto streams = Streams(PathOf("seen.png"));
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].at("width") + "x" + streams[0].at("height"), "2x3");
+    const auto seen = DecodedFrames(PathOf("seen.png"), "rgba");
+    std::vector<std::uint8_t> reds;
+    for (std::size_t i = 0; i < seen.size(); i += 4) reds.push_back(seen[i]);
+    EXPECT_EQ(reds, (std::vector<std::uint8_t>{40, 10, 50, 20, 60, 30}));
+}
 
 using OutputModeTest = ToolTest;
 
