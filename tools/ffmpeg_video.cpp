@@ -260,6 +260,20 @@ std::int64_t CountSequenceFrames(const std::string& pattern, std::int64_t startN
 
 }  // namespace
 
+bool IsAnimatedPng(const std::string& path) {
+    try {
+        const auto sections = ParseSections(RunForOutput(
+            {"ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of", "default", FileUrl(path)},
+            "cannot read '" + path + "'", path));
+        for (const auto& section : sections) {
+            if (const auto format = section.find("format_name"); format != section.end()) return format->second == "apng";
+        }
+    } catch (const ToolError&) {
+        // Without ffprobe, or when it cannot read the file: a still, as OpenImageIO reads it.
+    }
+    return false;
+}
+
 bool NamesAFrameOf(const std::string& output, const std::string& pattern) {
     const auto name = SplitPattern(pattern);
     if (!name) return false;

@@ -18,6 +18,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace vornel {
@@ -82,6 +84,34 @@ std::vector<Sample> ToRgba(const std::vector<Sample>& file, const OIIO::ImageSpe
     return rgba;
 }
 
+// The picture's size: its display window (OpenEXR's, where the pixels
+// stored, its data window, may cover only part of it or reach beyond it as
+// overscan); other formats store exactly what is shown.
+std::pair<int, int> DisplaySize(const OIIO::ImageSpec& spec) {
+    if (spec.full_width > 0 && spec.full_height > 0) return {spec.full_width, spec.full_height};
+    return {spec.width, spec.height};
+}
+
+// RGBA samples of the data window placed in the display window: what lies
+// outside the data window is transparent black, what lies outside the
+// display window (overscan) is left out.
+template <typename Sample>
+std::vector<Sample> InDisplayWindow(const std::vector<Sample>& rgba, const OIIO::ImageSpec& spec) {
+    const auto [width, height] = DisplaySize(spec);
+    if (width == spec.width && height == spec.height && spec.x == spec.full_x && spec.y == spec.full_y) return rgba;
+    std::vector<Sample> shown(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, Sample{});
+    const int left = std::max(spec.x, spec.full_x), right = std::min(spec.x + spec.width, spec.full_x + width);
+    const int top = std::max(spec.y, spec.full_y), bottom = std::min(spec.y + spec.height, spec.full_y + height);
+    for (int y = top; y < bottom && left < right; ++y) {
+        const Sample* from = rgba.data() + (static_cast<std::size_t>(y - spec.y) * static_cast<std::size_t>(spec.width) +
+                                            static_cast<std::size_t>(left - spec.x)) * 4;
+        Sample* to = shown.data() + (static_cast<std::size_t>(y - spec.full_y) * static_cast<std::size_t>(width) +
+                                     static_cast<std::size_t>(left - spec.full_x)) * 4;
+        std::copy(from, from + static_cast<std::size_t>(right - left) * 4, to);
+    }
+    return shown;
+}
+
 // The turn or mirror (Exif orientation 1 to 8) a viewer applies to show the
 // picture upright. It is applied here: the effect's rows are the rows seen,
 // and the output, written upright, needs no tag.
@@ -134,9 +164,9 @@ void ReadInto(OIIO::ImageInput& in, const std::string& path, Sample opaque, Alph
             throw ToolError("cannot read '" + path + "': " + LastError(why.empty() ? "the file is damaged" : why));
         }
     }
-    std::vector<Sample> rgba = ToRgba(file, spec, opaque);
+    std::vector<Sample> rgba = InDisplayWindow(ToRgba(file, spec, opaque), spec);
     file = {};
-    int width = spec.width, height = spec.height;
+    auto [width, height] = DisplaySize(spec);
     if (const int orientation = OrientationOf(spec); orientation != 1) {
         rgba = Upright(std::move(rgba), width, height, orientation);
     }
@@ -155,9 +185,15 @@ std::unique_ptr<OIIO::ImageInput> OpenStill(const std::string& path) {
     if (in->has_error()) throw ToolError("cannot read '" + path + "': " + LastError(in->geterror()));
     if (in->format_name() == kMovieFormat) throw ToolError("'" + path + "' is a movie, not a still image");
     const OIIO::ImageSpec& spec = in->spec();
-    if (spec.width < 1 || spec.height < 1 || spec.width > 32768 || spec.height > 32768 || spec.depth != 1) {
-        throw ToolError("'" + path + "' has a size of " + std::to_string(spec.width) + "x" +
-                        std::to_string(spec.height) + ", which cannot be rendered");
+    if (spec.deep) {
+        throw ToolError("'" + path + "' holds deep samples (several per pixel), which cannot be rendered; "
+                        "flatten it to one sample per pixel first");
+    }
+    const auto [width, height] = DisplaySize(spec);
+    if (width < 1 || height < 1 || width > 32768 || height > 32768 || spec.width < 1 || spec.height < 1 ||
+        spec.width > 32768 || spec.height > 32768 || spec.depth != 1) {
+        throw ToolError("'" + path + "' has a size of " + std::to_string(width) + "x" + std::to_string(height) +
+                        ", which cannot be rendered");
     }
     return in;
 }
@@ -218,9 +254,12 @@ StillInfo ProbeStill(const std::string& path) {
     auto in = OpenStill(path);
     const OIIO::ImageSpec& spec = in->spec();
     StillInfo info;
-    info.width = spec.width;
-    info.height = spec.height;
+    std::tie(info.width, info.height) = DisplaySize(spec);
     if (TurnsAQuarter(OrientationOf(spec))) std::swap(info.width, info.height);
+    info.formatName = in->format_name();
+    while (in->seek_subimage(info.subimages, 0)) ++info.subimages;
+    in->geterror();  // the seek past the last is an answer, not an error to keep
+    OIIO::geterror();
     info.channels = spec.nchannels;
     info.hasAlpha = AlphaChannelOf(spec) >= 0;
     const OIIO::TypeDesc type = spec.format;

@@ -63,8 +63,23 @@ InputPlan PlanInput(const RenderOptions& options) {
     const std::string& path = *options.input;
     const bool sequence = IsSequencePattern(path);
     if (!sequence) RequireReadable(path);
-    if (!sequence && IsStillImagePath(path)) {
-        const StillInfo info = ProbeStill(path);
+    std::optional<StillInfo> still;
+    if (!sequence && IsStillImagePath(path)) still = ProbeStill(path);
+    // An animated GIF or PNG is a clip: ffmpeg reads its frames and their
+    // times. Only ffprobe tells an animated PNG, and it decodes a frame to
+    // do so: a PNG larger than any animation is not asked about, so a
+    // header that lies about its size costs no more than the read that fails.
+    constexpr std::int64_t kLargestAnimationPixels = std::int64_t{4096} * 4096;
+    const bool animated =
+        still && ((still->formatName == "gif" && still->subimages > 1) ||
+                  (still->formatName == "png" &&
+                   std::int64_t{still->width} * still->height <= kLargestAnimationPixels && IsAnimatedPng(path)));
+    if (still && !animated) {
+        const StillInfo& info = *still;
+        if (info.subimages > 1) {
+            std::fprintf(stderr, "vornel: note: '%s' holds %d %s; rendering the first\n", path.c_str(),
+                         info.subimages, info.formatName == "openexr" ? "parts" : "images");
+        }
         plan.kind = InputKind::Still;
         plan.size = {info.width, info.height};
         plan.hasAlpha = info.hasAlpha;
