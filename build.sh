@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds Vornel Plugin and runs its main jobs.
 #
-#   ./build.sh demo    build the vornel renderer, then render the built-in test
-#                      card with a preset to a PNG and to a short MP4 clip
+#   ./build.sh demo    build the vornel renderer and the frei0r filter, then
+#                      render the built-in test card: the eight presets on one
+#                      contact sheet (JPEG), a preset to a PNG and another to
+#                      a short MP4 clip, all in out/
 #   ./build.sh test    build everything and run the whole test suite, then each
 #                      fuzz target for a short while
 #   ./build.sh fuzz [SECONDS]
 #                      build the fuzz targets and run each for SECONDS
-#                      (default 600), both at once
+#                      (default 600), all at once
 #   ./build.sh build   configure and build the native preset: the renderer,
 #                      the frei0r filter, the tests and the benchmarks
 #
@@ -119,7 +121,7 @@ run_tests() {
   return "$status"
 }
 
-# run_fuzzers <seconds>: runs every fuzz target for that long, the two side by
+# run_fuzzers <seconds>: runs every fuzz target for that long, all side by
 # side. Each starts from the seeds in fuzz/corpus/<target>/ and from what
 # earlier runs added in build/fuzz/corpus/<target>/; an input that breaks an
 # invariant or trips a sanitizer is saved in build/fuzz/findings/ and fails
@@ -130,7 +132,7 @@ run_fuzzers() {
     echo "fuzz: SECONDS must be a whole number of seconds, not '$seconds'" >&2
     return 2
   fi
-  local targets=(effect_main render_frame)
+  local targets=(effect_main render_frame openfx_entry)
   configure fuzz
   build_preset fuzz
   mkdir -p build/fuzz/findings build/fuzz/logs
@@ -172,19 +174,47 @@ run_fuzzers() {
   return "$failed"
 }
 
+# render_demo: the demo's pictures, from the built-in test card, in out/.
+render_demo() {
+  local vornel=build/native/tools/vornel
+  mkdir -p out
+  echo "Rendering the demo with $vornel:" >&2
+  "$vornel" render --preset "Cinta danada" -o out/vornel-demo.png -q
+  "$vornel" render --preset "Televisor CRT" --size 1280x720 --frames 48 -o out/vornel-demo.mp4 -q
+  write_contact_sheet out/vornel-presets.jpg
+  echo "  $PWD/out/vornel-presets.jpg  the eight presets side by side (docs/presets.jpg is a copy)"
+  echo "  $PWD/out/vornel-demo.png     the test card as damaged tape, preset 4 \"Cinta danada\", 1920x1080"
+  echo "  $PWD/out/vornel-demo.mp4     two seconds of the card on a curved CRT, preset 3 \"Televisor CRT\""
+  local filter
+  filter=$(find build/native -name vornel.so -print -quit)
+  [ -n "$filter" ] && echo "  $PWD/$filter  the frei0r filter for ffmpeg, melt, Kdenlive and Shotcut"
+  echo "'cmake --install build/native --prefix ~/.local' installs vornel and the filter." >&2
+}
+
+# write_contact_sheet <file.jpg>: the test card with each preset at 1280x720,
+# made smaller and laid out in two rows of four (presets 1 to 4, then 5 to 8).
+write_contact_sheet() {
+  local sheet=$1 work inputs=() scaled="" stacked=""
+  work=$(mktemp -d)
+  for preset in 1 2 3 4 5 6 7 8; do
+    build/native/tools/vornel render --preset "$preset" --size 1280x720 -o "$work/$preset.png" -q
+    inputs+=(-i "$work/$preset.png")
+    scaled+="[$((preset - 1)):v]scale=400:225:flags=area[t$preset];"
+    stacked+="[t$preset]"
+  done
+  ffmpeg -v error -nostdin -y "${inputs[@]}" -filter_complex \
+    "${scaled}${stacked}xstack=inputs=8:layout=0_0|w0_0|w0+w1_0|w0+w1+w2_0|0_h0|w0_h0|w0+w1_h0|w0+w1+w2_h0" \
+    -frames:v 1 -q:v 4 "$sheet"
+  rm -rf "$work"
+}
+
 case "${1:-}" in
   demo)
     install_missing_packages "the demo" no-recommends "${DEMO_PACKAGES[@]}"
     # The renderer and the frei0r filter: no tests, so nothing else is needed.
     configure native -DVORNEL_TESTS=OFF -DVORNEL_FREI0R=ON
     build_preset native --target vornel vornel_frei0r
-    mkdir -p out
-    echo "Rendering the demo still and clip with build/native/tools/vornel:" >&2
-    ./build/native/tools/vornel render --preset "Cinta danada" -o out/vornel-demo.png
-    ./build/native/tools/vornel render --preset "Televisor CRT" --size 1280x720 --frames 48 \
-      -o out/vornel-demo.mp4
-    echo "$PWD/out/vornel-demo.png"
-    echo "$PWD/out/vornel-demo.mp4"
+    render_demo
     ;;
   test)
     install_missing_packages "the demo's renderer" no-recommends "${DEMO_PACKAGES[@]}"

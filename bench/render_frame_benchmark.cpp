@@ -29,9 +29,7 @@ enum class Content { Opaque, PartlyTransparent };
 // Smooth colour ramps with fine detail, every pixel opaque: what footage
 // usually is.
 void FillOpaque(host::FrameBuffer& frame) {
-    const double full = frame.kind() == PixelFormatKind::ARGB16   ? 32768.0
-                        : frame.kind() == PixelFormatKind::BGRA32F ? 1.0
-                                                                   : 255.0;
+    const double full = FormatInfo(frame.kind()).fullScale;
     const bool integral = frame.kind() != PixelFormatKind::BGRA32F;
     for (std::int32_t y = 0; y < frame.height(); ++y) {
         for (std::int32_t x = 0; x < frame.width(); ++x) {

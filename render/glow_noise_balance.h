@@ -4,18 +4,12 @@
 
 #include "render/colour.h"
 #include "render/hash.h"
+#include "render/noise_keys.h"
 #include "render/render_params.h"
 #include "render/sampling.h"
 
 #include <cstdint>
 
-// Offsets added to the pixel seed for each noise term.
-inline constexpr std::uint32_t kStaticNoiseOffset = 0;
-inline constexpr std::uint32_t kColourNoiseRedOffset = 1;
-inline constexpr std::uint32_t kColourNoiseGreenOffset = 2;
-inline constexpr std::uint32_t kColourNoiseBlueOffset = 3;
-inline constexpr std::uint32_t kBandNoiseOffset = 13;
-inline constexpr std::uint32_t kDamageNoiseOffset = 19;
 
 inline float PixelNoise(std::uint32_t pixelSeed, std::uint32_t offset) {
     return RandomSigned(pixelSeed + offset);

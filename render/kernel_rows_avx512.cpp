@@ -5,6 +5,10 @@
 #include "render/kernel_rows.h"
 #include "render/wide_row.h"
 
+#if !defined(__AVX512F__) || !defined(__AVX512BW__) || !defined(__AVX512DQ__) || !defined(__AVX512VL__)
+#error "kernel_rows_avx512.cpp must be compiled with AVX-512 F, BW, DQ and VL"
+#endif
+
 void RenderRowAvx512(PixelFormatKind kind, const KernelFrameContext& frame, const KernelRowContext& row) {
     wide_row::RenderRowOfKind<wide_row::Avx512Lanes>(kind, frame, row);
 }

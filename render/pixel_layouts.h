@@ -12,6 +12,10 @@
 
 namespace pixel_layout_detail {
 
+// The stored value of 1 in the 8-bit and in the 16-bit layouts.
+inline constexpr float kByteFullScale = FormatInfo(PixelFormatKind::BGRA8).fullScale;
+inline constexpr float kWordFullScale = FormatInfo(PixelFormatKind::ARGB16).fullScale;
+
 using Int4 = std::int32_t __attribute__((vector_size(16)));
 using Word4 = std::uint16_t __attribute__((vector_size(8)));
 
@@ -21,7 +25,7 @@ using Word4 = std::uint16_t __attribute__((vector_size(8)));
 struct ByteScale {
     float value[256];
     constexpr ByteScale() : value() {
-        for (int k = 0; k < 256; ++k) value[k] = static_cast<float>(k) / 255.0f;
+        for (int k = 0; k < 256; ++k) value[k] = static_cast<float>(k) / kByteFullScale;
     }
 };
 inline constexpr ByteScale kByteScale{};
@@ -37,7 +41,7 @@ inline Float4 LoadWords(const std::uint8_t* p) {
     Word4 w;
     std::memcpy(&w, p, sizeof w);
     // Widened to 32-bit integers first, which converts to float in one step.
-    return __builtin_convertvector(__builtin_convertvector(w, Int4), Float4) * (1.0f / 32768.0f);
+    return __builtin_convertvector(__builtin_convertvector(w, Int4), Float4) * (1.0f / kWordFullScale);
 }
 
 inline Float4 LoadFloats(const std::uint8_t* p) {
@@ -53,11 +57,11 @@ inline Float4 FromBgra(Float4 v) { return PermuteLanes<2, 1, 0, 3>(v); }
 inline Rgba ToRgba(Float4 v) { return {v[0], v[1], v[2], v[3]}; }
 
 inline void PutByte(std::uint8_t* p, int offset, float v) {
-    p[offset] = static_cast<std::uint8_t>(static_cast<std::int32_t>(v * 255.0f + 0.5f));
+    p[offset] = static_cast<std::uint8_t>(static_cast<std::int32_t>(v * kByteFullScale + 0.5f));
 }
 
 inline void PutWord(std::uint8_t* p, int offset, float v) {
-    const auto w = static_cast<std::uint16_t>(static_cast<std::int32_t>(v * 32768.0f + 0.5f));
+    const auto w = static_cast<std::uint16_t>(static_cast<std::int32_t>(v * kWordFullScale + 0.5f));
     std::memcpy(p + offset, &w, sizeof w);
 }
 
@@ -72,7 +76,7 @@ struct PixelLayout;
 
 template <>
 struct PixelLayout<PixelFormatKind::ARGB8> {
-    static constexpr int kBytesPerPixel = 4;
+    static constexpr int kBytesPerPixel = FormatInfo(PixelFormatKind::ARGB8).bytesPerPixel;
     // Red, green, blue, alpha, normalised.
     static Float4 LoadLanes(const std::uint8_t* p) {
         using namespace pixel_layout_detail;
@@ -90,7 +94,7 @@ struct PixelLayout<PixelFormatKind::ARGB8> {
 
 template <>
 struct PixelLayout<PixelFormatKind::ARGB16> {
-    static constexpr int kBytesPerPixel = 8;
+    static constexpr int kBytesPerPixel = FormatInfo(PixelFormatKind::ARGB16).bytesPerPixel;
     static Float4 LoadLanes(const std::uint8_t* p) {
         using namespace pixel_layout_detail;
         return FromArgb(LoadWords(p));
@@ -106,7 +110,7 @@ struct PixelLayout<PixelFormatKind::ARGB16> {
 
 template <>
 struct PixelLayout<PixelFormatKind::BGRA8> {
-    static constexpr int kBytesPerPixel = 4;
+    static constexpr int kBytesPerPixel = FormatInfo(PixelFormatKind::BGRA8).bytesPerPixel;
     static Float4 LoadLanes(const std::uint8_t* p) {
         using namespace pixel_layout_detail;
         return FromBgra(LoadBytes(p));
@@ -122,7 +126,7 @@ struct PixelLayout<PixelFormatKind::BGRA8> {
 
 template <>
 struct PixelLayout<PixelFormatKind::BGRA32F> {
-    static constexpr int kBytesPerPixel = 16;
+    static constexpr int kBytesPerPixel = FormatInfo(PixelFormatKind::BGRA32F).bytesPerPixel;
     static Float4 LoadLanes(const std::uint8_t* p) {
         using namespace pixel_layout_detail;
         return FromBgra(LoadFloats(p));
@@ -139,7 +143,3 @@ struct PixelLayout<PixelFormatKind::BGRA32F> {
 template <PixelFormatKind Kind>
 inline constexpr int kBytesPerPixel = PixelLayout<Kind>::kBytesPerPixel;
 
-static_assert(kBytesPerPixel<PixelFormatKind::ARGB8> == FormatInfo(PixelFormatKind::ARGB8).bytesPerPixel);
-static_assert(kBytesPerPixel<PixelFormatKind::ARGB16> == FormatInfo(PixelFormatKind::ARGB16).bytesPerPixel);
-static_assert(kBytesPerPixel<PixelFormatKind::BGRA8> == FormatInfo(PixelFormatKind::BGRA8).bytesPerPixel);
-static_assert(kBytesPerPixel<PixelFormatKind::BGRA32F> == FormatInfo(PixelFormatKind::BGRA32F).bytesPerPixel);

@@ -58,19 +58,8 @@ PF_Err RenderImageRows(PixelFormatKind kind, const RenderParams& params, FrameTi
     // Compared as a float, so -0 and amounts too small for a float copy too.
     if (params.amount == 0.0f) return CopyFrame(input, output, FormatInfo(kind).bytesPerPixel, rows, abortCheck);
 
-    switch (kind) {
-        case PixelFormatKind::ARGB8:
-            RenderKernelOfKind<PixelFormatKind::ARGB8>(params, time, input, output, rows, abortCheck);
-            break;
-        case PixelFormatKind::ARGB16:
-            RenderKernelOfKind<PixelFormatKind::ARGB16>(params, time, input, output, rows, abortCheck);
-            break;
-        case PixelFormatKind::BGRA8:
-            RenderKernelOfKind<PixelFormatKind::BGRA8>(params, time, input, output, rows, abortCheck);
-            break;
-        case PixelFormatKind::BGRA32F:
-            RenderKernelOfKind<PixelFormatKind::BGRA32F>(params, time, input, output, rows, abortCheck);
-            break;
-    }
+    WithPixelFormat(kind, [&](auto format) {
+        RenderKernelOfKind<decltype(format)::kind>(params, time, input, output, rows, abortCheck);
+    });
     return result;
 }

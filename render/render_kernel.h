@@ -12,6 +12,7 @@
 #include "render/kernel_context.h"
 #include "render/kernel_path.h"
 #include "render/kernel_rows.h"
+#include "render/pixel_format_info.h"
 #include "render/pixel_format_kind.h"
 #include "render/pixel_layouts.h"
 #include "render/render_params.h"
@@ -48,42 +49,42 @@ void RenderKernelOnPath(KernelPath path, std::int32_t width, std::int32_t height
     const DisplayFrameValues display = ComputeDisplayFrameValues(params, height);
 
     const KernelFrameContext context = {
-        static_cast<const std::uint8_t*>(input.data),
-        input.rowbytes,
-        static_cast<std::uint8_t*>(output.data),
-        output.rowbytes,
-        width,
-        height,
-        sampling.wf,
-        sampling.hf,
-        static_cast<float>(width - 1),
-        static_cast<float>(height - 1),
-        CompactFrame(input.rowbytes, width, height, kBytesPerPixel<Kind>),
-        frame.mix,
-        frame.gain,
-        frame.frameSeed,
-        sampling.k,
-        sampling.verticalShake,
-        sampling.blurOffset,
-        sampling.chromaOffset,
-        sampling.bleedSpread,
-        sampling.ghostOffset,
-        sampling.glowDx,
-        sampling.glowDy,
-        sampling.saturation,
-        sampling.ghost,
-        balance.glow,
-        balance.staticNoise,
-        balance.bottomNoise,
-        balance.tapeDamage,
-        balance.colourScale,
-        balance.warm,
-        balance.tintRB,
-        balance.tintG,
-        params.contrast,
-        display.brightnessOffset,
-        display.maskDim,
-        params.vignette,
+        .input = static_cast<const std::uint8_t*>(input.data),
+        .inputRowbytes = input.rowbytes,
+        .output = static_cast<std::uint8_t*>(output.data),
+        .outputRowbytes = output.rowbytes,
+        .width = width,
+        .height = height,
+        .wf = sampling.wf,
+        .hf = sampling.hf,
+        .wMax = static_cast<float>(width - 1),
+        .hMax = static_cast<float>(height - 1),
+        .compactFrame = CompactFrame(input.rowbytes, width, height, FormatInfo(Kind).bytesPerPixel),
+        .mix = frame.mix,
+        .gain = frame.gain,
+        .frameSeed = frame.frameSeed,
+        .k = sampling.k,
+        .verticalShake = sampling.verticalShake,
+        .blurOffset = sampling.blurOffset,
+        .chromaOffset = sampling.chromaOffset,
+        .bleedSpread = sampling.bleedSpread,
+        .ghostOffset = sampling.ghostOffset,
+        .glowDx = sampling.glowDx,
+        .glowDy = sampling.glowDy,
+        .saturation = sampling.saturation,
+        .ghost = sampling.ghost,
+        .glow = balance.glow,
+        .staticNoise = balance.staticNoise,
+        .bottomNoise = balance.bottomNoise,
+        .tapeDamage = balance.tapeDamage,
+        .colourScale = balance.colourScale,
+        .warm = balance.warm,
+        .tintRB = balance.tintRB,
+        .tintG = balance.tintG,
+        .contrast = params.contrast,
+        .brightnessOffset = display.brightnessOffset,
+        .maskDim = display.maskDim,
+        .vignette = params.vignette,
     };
     auto renderRow = path == KernelPath::AVX512 ? &RenderRowAvx512
                      : path == KernelPath::AVX2 ? &RenderRowAvx2
@@ -96,14 +97,14 @@ void RenderKernelOnPath(KernelPath path, std::int32_t width, std::int32_t height
         const RowValues row = ComputeRowValues(frame, params, y, width, height);
         const float ny = (row.v + row.v) - 1.0f;
         const KernelRowContext rowContext = {
-            y,
-            ny,
-            (sampling.k * ny) * ny + 1.0f,
-            ny * ny,
-            row.rowShift,
-            ComputeScanFactor(display, params, row.v),
-            row.inBand,
-            row.damaged,
+            .y = y,
+            .ny = ny,
+            .curveX = (sampling.k * ny) * ny + 1.0f,
+            .nySquared = ny * ny,
+            .rowShift = row.rowShift,
+            .scanFactor = ComputeScanFactor(display, params, row.v),
+            .inBand = row.inBand,
+            .damaged = row.damaged,
         };
         renderRow(Kind, context, rowContext);
     }

@@ -13,15 +13,6 @@ namespace {
 
 constexpr std::uint8_t kUntouched = 0xEE;
 
-std::uint32_t Mix(std::uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
-
 float Load(const std::uint8_t* p) {
     float v;
     std::memcpy(&v, p, 4);
@@ -30,35 +21,6 @@ float Load(const std::uint8_t* p) {
 void Store(std::uint8_t* p, float v) { std::memcpy(p, &v, 4); }
 
 }  // namespace
-
-void FillPattern(TestImage& image, int variant) {
-    const ImageLayout& l = image.layout();
-    for (int y = l.y1; y < l.y2; ++y) {
-        for (int x = l.x1; x < l.x2; ++x) {
-            std::uint8_t* p = image.Pixel(x, y);
-            const std::uint32_t h = Mix(static_cast<std::uint32_t>((x * 7919 + y * 104729) ^ variant * 31337));
-            // Alpha from the left edge (0) to the right (full), with a random wobble.
-            const double alphaShare = (x == l.x1) ? 0.0 : (x == l.x2 - 1 ? 1.0 : ((h >> 24) & 0xFF) / 255.0);
-            for (int c = 0; c < 4; ++c) {
-                const std::uint32_t r = Mix(h + static_cast<std::uint32_t>(c));
-                if (l.depth == "OfxBitDepthByte") {
-                    p[c] = c == 3 ? static_cast<std::uint8_t>(std::lround(alphaShare * 255)) : static_cast<std::uint8_t>(r);
-                } else if (l.depth == "OfxBitDepthShort") {
-                    const auto w = static_cast<std::uint16_t>(c == 3 ? std::lround(alphaShare * 65535) : (r & 0xFFFF));
-                    std::memcpy(p + 2 * c, &w, 2);
-                } else {
-                    const float v = c == 3 ? static_cast<float>(alphaShare)
-                                           : static_cast<float>((r & 0xFFFF) / 65535.0 * 1.5 - 0.2);
-                    Store(p + 4 * c, v);
-                }
-            }
-            // Premultiplied pictures keep colour at most alpha where the depth cannot go beyond 1.
-            if (l.premultiplication == "OfxImageAlphaPremultiplied" && l.depth == "OfxBitDepthByte") {
-                for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(p[c] * p[3] / 255);
-            }
-        }
-    }
-}
 
 Bytes VornelRender(const TestImage& source, const std::string& time, const std::vector<std::string>& settings) {
     const ImageLayout& l = source.layout();

@@ -17,10 +17,6 @@ namespace ofx_host {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Host pixels of a test picture: every channel value occurs, alpha from 0 to
-// full, floats also below 0 and above 1 where the depth allows.
-void FillPattern(TestImage& image, int variant);
-
 // `vornel render` of `source`'s pixels, turned into the effect's frame the
 // way the interface's rules say (RGBA to BGRA, 16-bit words w/65535 as
 // floats, straight colour premultiplied), rendered with --time and

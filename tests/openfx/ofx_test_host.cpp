@@ -578,6 +578,12 @@ bool Host::Open(const std::string& path) {
     return true;
 }
 
+void Host::Use(int (*numberOfPlugins)(), const void* pluginRecord) {
+    numberOfPlugins_ = numberOfPlugins;
+    plugin_ = pluginRecord;
+    RecordOf(plugin_).setHost(&record_);
+}
+
 std::string Host::PluginApi() const { return RecordOf(plugin_).pluginApi; }
 int Host::ApiVersion() const { return RecordOf(plugin_).apiVersion; }
 std::string Host::Identifier() const { return RecordOf(plugin_).pluginIdentifier; }

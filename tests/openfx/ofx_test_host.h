@@ -116,6 +116,8 @@ public:
 
     // Loads the binary and finds the first plug-in; false and error() on failure.
     bool Open(const std::string& path);
+    // Or the plug-in linked into this program (the fuzz target).
+    void Use(int (*numberOfPlugins)(), const void* pluginRecord);
     const std::string& error() const { return error_; }
 
     // The plug-in record's fields.

@@ -57,4 +57,8 @@ private:
     std::vector<std::uint8_t> plain_;
 };
 
+// Host pixels of a test picture: every channel value occurs, alpha from 0 to
+// full, floats also below 0 and above 1 where the depth allows.
+void FillPattern(TestImage& image, int variant);
+
 }  // namespace ofx_host

@@ -174,7 +174,7 @@ TEST_P(KernelPathTest, EveryLookAndWidthGivesThePlainRenderingsBytes) {
 TEST_P(KernelPathTest, OpaqueWideFramesGiveThePlainRenderingsBytes) {
     const std::vector<RenderParams> looks = FixedLooks();
     for (PixelFormatKind kind : kAllKinds) {
-        const double full = kind == PixelFormatKind::ARGB16 ? 32768.0 : kind == PixelFormatKind::BGRA32F ? 1.0 : 255.0;
+        const double full = FormatInfo(kind).fullScale;
         for (const host::FrameShape& shape : {host::FrameShape{64, 17, 0, false}, host::FrameShape{129, 9, 12, true}}) {
             host::FrameBuffer input(kind, shape);
             input.FillPattern(static_cast<std::uint32_t>(shape.width));

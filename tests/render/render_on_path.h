@@ -21,20 +21,9 @@ inline void RenderLayersPlain(PixelFormatKind kind, const PF_LayerDef& input, co
     const AbortCheck abortCheck(result, session.in_data());
     const std::int32_t w = output.width;
     const std::int32_t h = output.height;
-    switch (kind) {
-        case PixelFormatKind::ARGB8:
-            return RenderPlainKernel<PixelFormatKind::ARGB8>(w, h, timeSeconds, frameIndex, params, input, output,
-                                                            abortCheck);
-        case PixelFormatKind::ARGB16:
-            return RenderPlainKernel<PixelFormatKind::ARGB16>(w, h, timeSeconds, frameIndex, params, input, output,
-                                                             abortCheck);
-        case PixelFormatKind::BGRA8:
-            return RenderPlainKernel<PixelFormatKind::BGRA8>(w, h, timeSeconds, frameIndex, params, input, output,
-                                                            abortCheck);
-        case PixelFormatKind::BGRA32F:
-            return RenderPlainKernel<PixelFormatKind::BGRA32F>(w, h, timeSeconds, frameIndex, params, input, output,
-                                                              abortCheck);
-    }
+    WithPixelFormat(kind, [&](auto format) {
+        RenderPlainKernel<decltype(format)::kind>(w, h, timeSeconds, frameIndex, params, input, output, abortCheck);
+    });
 }
 
 inline void RenderPlain(const host::FrameBuffer& input, host::FrameBuffer& output, const RenderParams& params,
@@ -51,20 +40,10 @@ inline void RenderLayersOnPath(KernelPath path, PixelFormatKind kind, const PF_L
     const AbortCheck abortCheck(result, session.in_data());
     const std::int32_t w = output.width;
     const std::int32_t h = output.height;
-    switch (kind) {
-        case PixelFormatKind::ARGB8:
-            return RenderKernelOnPath<PixelFormatKind::ARGB8>(path, w, h, timeSeconds, frameIndex, params, input,
-                                                             output, abortCheck);
-        case PixelFormatKind::ARGB16:
-            return RenderKernelOnPath<PixelFormatKind::ARGB16>(path, w, h, timeSeconds, frameIndex, params, input,
-                                                              output, abortCheck);
-        case PixelFormatKind::BGRA8:
-            return RenderKernelOnPath<PixelFormatKind::BGRA8>(path, w, h, timeSeconds, frameIndex, params, input,
-                                                             output, abortCheck);
-        case PixelFormatKind::BGRA32F:
-            return RenderKernelOnPath<PixelFormatKind::BGRA32F>(path, w, h, timeSeconds, frameIndex, params, input,
-                                                               output, abortCheck);
-    }
+    WithPixelFormat(kind, [&](auto format) {
+        RenderKernelOnPath<decltype(format)::kind>(path, w, h, timeSeconds, frameIndex, params, input, output,
+                                                   abortCheck);
+    });
 }
 
 // The format taken from the output buffer.

@@ -9,6 +9,9 @@
 # fails.
 #
 #   cmake -DOBJDUMP=<x86_64-w64-mingw32-objdump> -DAEX=<VornelPlugin.aex> -P check_aex_file.cmake
+#
+# Vornel.ofx for Win64 takes the same checks with its own exports and no
+# resource: -DEXPORTS="OfxGetNumberOfPlugins;OfxGetPlugin" -DRESOURCE=NONE.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -17,6 +20,10 @@ foreach(required OBJDUMP AEX)
     message(FATAL_ERROR "check_aex_file.cmake: ${required} is not set")
   endif()
 endforeach()
+if(NOT DEFINED EXPORTS)
+  set(EXPORTS "EffectMain;PluginDataEntryFunction2")
+endif()
+list(SORT EXPORTS)
 if(NOT EXISTS "${AEX}")
   message(FATAL_ERROR "${AEX} does not exist: build the windows preset first")
 endif()
@@ -54,8 +61,8 @@ foreach(entry IN LISTS entries)
 endforeach()
 list(SORT exports)
 message(STATUS "exports: ${exports}")
-if(NOT exports STREQUAL "EffectMain;PluginDataEntryFunction2")
-  list(APPEND failures "exports are [${exports}], expected exactly [EffectMain;PluginDataEntryFunction2]")
+if(NOT exports STREQUAL EXPORTS)
+  list(APPEND failures "exports are [${exports}], expected exactly [${EXPORTS}]")
 endif()
 
 # Imports: every DLL must be one that Windows itself provides.
@@ -81,6 +88,11 @@ endif()
 # The resource directory: type PIPL, id 16000 (0x3e80), language 1033
 # (0x409), one leaf of 286 (0x11e) bytes, and nothing else.
 string(REGEX MATCH "The \\.rsrc Resource Directory section:\n.*" rsrc "${dump}")
+if(RESOURCE STREQUAL "NONE")
+  if(rsrc)
+    list(APPEND failures "holds resources, expected none")
+  endif()
+else()
 string(REGEX MATCHALL "Entry: [^\n]+" rsrc_entries "${rsrc}")
 string(REGEX MATCHALL "Leaf: [^\n]+" rsrc_leaves "${rsrc}")
 list(LENGTH rsrc_entries entry_count)
@@ -91,6 +103,7 @@ if(NOT entry_count EQUAL 3 OR NOT leaf_count EQUAL 1
    OR NOT rsrc MATCHES "Entry: ID: 0x0*409,"
    OR NOT rsrc MATCHES "Leaf: [^\n]*Size: 0x0*11e,")
   list(APPEND failures "resources are not exactly PIPL 16000 in language 1033 of 286 bytes:\n${rsrc_entries}\n${rsrc_leaves}")
+endif()
 endif()
 
 # Instructions beyond the baseline: AVX and later (VEX and EVEX encodings, ymm

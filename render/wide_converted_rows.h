@@ -1,0 +1,159 @@
+// Converted rows. The reads of a chunk of a row land on a few input rows.
+// Each of those is turned into straight colour once, over the columns the
+// chunk reads, and a read whose lanes share their two rows takes its four
+// pixels from there with plain loads. The converted values are those a read
+// computes from the stored pixels, so only the work changes.
+//
+// Part of the vector row kernel (wide_row.h): every function is a template on
+// the path tag, and nothing here includes a header with inline functions of
+// its own, so the code built for AVX2 and AVX-512 keeps names of its own.
+#pragma once
+
+#include "render/kernel_context.h"
+#include "render/pixel_format_kind.h"
+#include "render/wide_lanes.h"
+#include "render/wide_pixels.h"
+#include "render/wide_reads.h"
+#include "render/wide_taps.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace wide_row {
+
+inline constexpr int kChunkPixels = 64;  // pixels of a row per chunk
+inline constexpr int kRowSlots = 6;      // converted rows per chunk
+inline constexpr int kSlotColumns = 128;  // columns of a converted row
+static_assert(kSlotColumns % 16 == 0, "rows are converted a whole step at a time");
+
+// Input rows firstRow to firstRow + rows - 1, each over the columns
+// firstColumn to firstColumn + columns - 1, in straight red, green and blue.
+// A template on the path like everything here, so that its member functions
+// compiled with AVX2 have names of their own.
+template <class Path>
+struct ConvertedRows {
+    std::int32_t firstRow;
+    std::int32_t rows;
+    std::int32_t firstColumn;
+    std::int32_t columns;
+    float plane[kRowSlots][3][kSlotColumns];
+
+    // Index of column 0 of a row's red plane, as if the plane held every
+    // column; columns of the other channels follow at kSlotColumns steps.
+    std::int32_t ColumnZero(std::int32_t row) const {
+        return (row - firstRow) * 3 * kSlotColumns - firstColumn;
+    }
+    const float* Values() const { return &plane[0][0][0]; }
+};
+
+// Converts the columns of input row `row`; columns past the last one hold
+// the last pixel, as the reads clamp their right neighbour to it.
+template <class Path, PixelFormatKind Kind>
+inline void ConvertRow(const KernelFrameContext& f, std::int32_t row, std::int32_t firstColumn, std::int32_t columns,
+                       float (&plane)[3][kSlotColumns]) {
+    const std::uint8_t* const sourceRow = f.input + static_cast<std::int64_t>(row) * f.inputRowbytes;
+    for (std::int32_t i = 0; i < columns; i += Path::kWidth) {
+        const Colour<Path> c = StraightColumns<Path, Kind>(sourceRow, firstColumn + i, f.width - 1);
+        std::memcpy(&plane[0][i], &c.r, sizeof c.r);
+        std::memcpy(&plane[1][i], &c.g, sizeof c.g);
+        std::memcpy(&plane[2][i], &c.b, sizeof c.b);
+    }
+}
+
+template <class Path>
+inline FloatLanes<Path> LoadLanes(const float* at) {
+    FloatLanes<Path> v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// Where a read's four pixels lie in converted rows: the start of the plane
+// of its upper and of its lower row, indexed by column, and, where its lanes
+// span two neighbouring top rows, those of the lanes on the second one.
+template <class Path, bool TwoRows>
+struct ConvertedRowsOfRead {
+    std::int32_t top = 0;
+    std::int32_t bottom = 0;
+    std::int32_t nextTop = 0;     // TwoRows only
+    std::int32_t nextBottom = 0;  // TwoRows only
+    IntLanes<Path> onNext;    // TwoRows only: the lanes whose top row is the second
+};
+
+// A read from converted rows: lane i's left column is i0[0] + i, or one
+// further where a curved or stretched row skips a column. False where the
+// columns do not follow that pattern. The rows must hold the columns from
+// i0[0] to i0[0] + W + 1.
+template <class Path, bool TwoRows>
+inline bool BilinearFromConverted(const float* values, const ConvertedRowsOfRead<Path, TwoRows>& rows,
+                                  const ColumnTaps<Path>& x, FloatLanes<Path> fy, Colour<Path>& result) {
+    const IntLanes<Path> fromFirst = x.i0 - LaneIndex<Path>();
+    const std::int32_t first = fromFirst[0];
+    const IntLanes<Path> skip = fromFirst - first;
+    const bool consecutive = AllLanes<Path>(skip == 0);
+    if (!consecutive && !AllLanes<Path>((skip & ~1) == 0)) return false;
+    const IntLanes<Path> further = skip != 0;
+
+    // The pixels left and right of each lane in one row's plane, from the
+    // second row's plane in the lanes on it.
+    auto pair = [&](std::int32_t plane, std::int32_t nextPlane, FloatLanes<Path>& left, FloatLanes<Path>& right) {
+        auto lanes = [&](std::int32_t offset) {
+            const FloatLanes<Path> v = LoadLanes<Path>(values + (plane + first + offset));
+            if constexpr (TwoRows) {
+                return rows.onNext ? LoadLanes<Path>(values + (nextPlane + first + offset)) : v;
+            } else {
+                (void)nextPlane;
+                return v;
+            }
+        };
+        const FloatLanes<Path> a0 = lanes(0), a1 = lanes(1);
+        if (consecutive) {
+            left = a0;
+            right = a1;
+        } else {
+            const FloatLanes<Path> a2 = lanes(2);
+            left = further ? a1 : a0;
+            right = further ? a2 : a1;
+        }
+    };
+    auto channel = [&](int p) {
+        const std::int32_t plane = p * kSlotColumns;
+        FloatLanes<Path> c00, c10, c01, c11;
+        pair(rows.top + plane, TwoRows ? rows.nextTop + plane : 0, c00, c10);
+        pair(rows.bottom + plane, TwoRows ? rows.nextBottom + plane : 0, c01, c11);
+        return Interpolate<Path>(c00, c10, c01, c11, x.f, fy);
+    };
+    if constexpr (!TwoRows) {
+        if (consecutive) {
+            // The common case written out on its own: the compiler keeps it
+            // tighter than the general one with the pattern known.
+            const float* const t = values + (rows.top + first);
+            const float* const b = values + (rows.bottom + first);
+            auto plain = [&](int p) {
+                return Interpolate<Path>(LoadLanes<Path>(t + p * kSlotColumns), LoadLanes<Path>(t + p * kSlotColumns + 1),
+                                         LoadLanes<Path>(b + p * kSlotColumns), LoadLanes<Path>(b + p * kSlotColumns + 1),
+                                         x.f, fy);
+            };
+            result = {plain(0), plain(1), plain(2)};
+            return true;
+        }
+    }
+    result = {channel(0), channel(1), channel(2)};
+    return true;
+}
+
+// The same for lanes on two neighbouring rows, which few reads are: kept out
+// of the row loop. The rows must be among the converted ones.
+template <class Path, bool Compact>
+[[gnu::noinline, gnu::flatten]] bool BilinearFromConvertedTwoRows(const ConvertedRows<Path>& cache,
+                                                                  const RowPair<Path, Compact>& rows,
+                                                                  const ColumnTaps<Path>& x, Colour<Path>& result) {
+    ConvertedRowsOfRead<Path, true> held;
+    held.top = cache.ColumnZero(rows.firstRow);
+    held.bottom = cache.ColumnZero(rows.firstRow + 1);
+    held.nextTop = held.bottom;
+    held.nextBottom = cache.ColumnZero(rows.lastRow);
+    held.onNext = rows.top != SplatInt<Path>(rows.firstRow);
+    return BilinearFromConverted<Path, true>(cache.Values(), held, x, rows.fy, result);
+}
+
+}  // namespace wide_row

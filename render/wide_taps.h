@@ -1,0 +1,130 @@
+// Where the eight reads of a step land: each position clamped into the
+// frame, its two columns or rows and the fraction between them, as
+// sampling.h works them out for one pixel; and which reads share their rows.
+//
+// Part of the vector row kernel (wide_row.h): every function is a template on
+// the path tag, and nothing here includes a header with inline functions of
+// its own, so the code built for AVX2 and AVX-512 keeps names of its own.
+#pragma once
+
+#include "render/kernel_context.h"
+#include "render/wide_lanes.h"
+
+#include <cstdint>
+
+namespace wide_row {
+
+enum Tap { kBase, kBlurPlus, kBlurMinus, kChromaPlus, kChromaMinus, kGhost, kGlowPlus, kGlowMinus, kTapCount };
+
+// The reads at one vertical position: the six of the picture, the glow's
+// upper and its lower one.
+enum TapRows { kPictureRows, kGlowPlusRows, kGlowMinusRows, kTapRowsCount };
+inline constexpr int kTapRowsOf[kTapCount] = {kPictureRows, kPictureRows, kPictureRows, kPictureRows,
+                                              kPictureRows, kPictureRows, kGlowPlusRows, kGlowMinusRows};
+
+// A clamped, non-negative position truncated to its index, at most `last`:
+// the value the 64-bit truncation and minimum of the single-pixel read give,
+// also for positions at or beyond 2^31 that a 32-bit conversion cannot hold.
+template <class Path, bool Compact>
+inline IntLanes<Path> IndexOf(FloatLanes<Path> c, std::int32_t last) {
+    // In a compact frame, c lies in [0, last] and last is exact as a float:
+    // the truncation alone is the index.
+    if constexpr (Compact) return TruncateToInt<Path>(c);
+    constexpr float kBelowTwoTo31 = 2147483520.0f;  // largest float below 2^31
+    const FloatLanes<Path> capped = LowerOr<Path>(c, Splat<Path>(kBelowTwoTo31));
+    const IntLanes<Path> lastLanes = SplatInt<Path>(last);
+    IntLanes<Path> i = TruncateToInt<Path>(capped);
+    i = i < lastLanes ? i : lastLanes;
+    return c >= 2147483648.0f ? lastLanes : i;
+}
+
+// The two indices either side of a position along one axis and the fraction
+// between them. The position is clamped into [0, max] first (NaN goes to max).
+template <class Path>
+struct AxisTaps {
+    IntLanes<Path> i0;
+    IntLanes<Path> i1;  // i0 + 1, clamped back on the last column or row
+    FloatLanes<Path> f;
+};
+
+template <class Path, bool Compact>
+inline AxisTaps<Path> Axis(FloatLanes<Path> p, float max, std::int32_t last) {
+    const FloatLanes<Path> c = HigherOr<Path>(LowerOr<Path>(p, Splat<Path>(max)), Splat<Path>(0.0f));
+    AxisTaps<Path> t;
+    t.i0 = IndexOf<Path, Compact>(c, last);
+    t.f = c - ToFloat<Path>(t.i0);
+    const IntLanes<Path> next = t.i0 + 1;
+    const IntLanes<Path> lastLanes = SplatInt<Path>(last);
+    t.i1 = next < lastLanes ? next : lastLanes;
+    return t;
+}
+
+// The left column of a read's lanes and the fraction towards the next one.
+template <class Path>
+struct ColumnTaps {
+    IntLanes<Path> i0;
+    FloatLanes<Path> f;
+};
+
+// The two input rows a set of reads at one vertical position interpolates:
+// their indices, and outside a compact frame also their byte offsets from the
+// top row (in a compact frame those are worked out only where a read gathers).
+template <class Path, bool Compact>
+struct RowPair {
+    IntLanes<Path> top;
+    IntLanes<Path> bottom;
+    std::int64_t top64[Compact ? 1 : Path::kWidth];
+    std::int64_t bottom64[Compact ? 1 : Path::kWidth];
+    FloatLanes<Path> fy;
+    // Every lane reads the same two rows: the reads can then come from a few
+    // plain loads of those rows instead of gathers.
+    bool sameRows = false;
+    std::int32_t topRow = 0;  // lane 0's rows
+    std::int32_t bottomRow = 0;
+    // The lanes' top rows are two neighbouring rows (a curved row crosses
+    // from one input row into the next within the step).
+    bool adjacentRows = false;
+    // The highest and the lowest row any lane reads, where sameRows or
+    // adjacentRows holds. These three are set by FindSpanOfRows, for the
+    // reads of the picture only.
+    std::int32_t firstRow = 0;
+    std::int32_t lastRow = 0;
+};
+
+template <class Path, bool Compact>
+inline RowPair<Path, Compact> RowsAt(const KernelFrameContext& f, FloatLanes<Path> py) {
+    const AxisTaps<Path> t = Axis<Path, Compact>(py, f.hMax, f.height - 1);
+    RowPair<Path, Compact> rows;
+    rows.top = t.i0;
+    rows.bottom = t.i1;
+    if constexpr (!Compact) {
+        for (int i = 0; i < Path::kWidth; ++i) {
+            rows.top64[i] = static_cast<std::int64_t>(t.i0[i]) * f.inputRowbytes;
+            rows.bottom64[i] = static_cast<std::int64_t>(t.i1[i]) * f.inputRowbytes;
+        }
+    }
+    rows.sameRows = AllLanes<Path>(t.i0 == SplatInt<Path>(t.i0[0]));
+    rows.topRow = t.i0[0];
+    rows.bottomRow = t.i1[0];
+    rows.fy = t.f;
+    return rows;
+}
+
+// Sets the span of rows of reads whose lanes share their rows or lie on two
+// neighbouring ones.
+template <class Path, bool Compact>
+inline void FindSpanOfRows(RowPair<Path, Compact>& rows, std::int32_t height) {
+    rows.firstRow = rows.topRow;
+    rows.lastRow = rows.bottomRow;
+    if (rows.sameRows) return;
+    // Lane 0 on the upper of the two rows or on the lower one.
+    const IntLanes<Path> fromLaneZero = rows.top - SplatInt<Path>(rows.topRow);
+    const bool down = AllLanes<Path>((fromLaneZero & ~1) == 0);
+    const bool up = !down && AllLanes<Path>(((fromLaneZero + 1) & ~1) == 0);
+    rows.adjacentRows = down || up;
+    rows.firstRow = up ? rows.topRow - 1 : rows.topRow;
+    const std::int32_t belowSecond = rows.firstRow + 2;
+    rows.lastRow = belowSecond < height - 1 ? belowSecond : height - 1;
+}
+
+}  // namespace wide_row
