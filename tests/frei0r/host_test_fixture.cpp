@@ -56,6 +56,15 @@ tool_test::RunResult HostTest::Melt(const std::vector<std::string>& args) const 
     return tool_test::RunProgram(argv, options);
 }
 
+tool_test::RunResult HostTest::MeltWithin(int seconds, const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{"timeout", "--kill-after=10", std::to_string(seconds), VORNEL_MELT_PROGRAM, "-quiet"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    tool_test::RunOptions options;
+    options.workingDirectory = dir_.string();
+    options.environment = HostEnvironment();
+    return tool_test::RunProgram(argv, options);
+}
+
 tool_test::RunResult HostTest::GstLaunch(const std::vector<std::string>& pipeline) const {
     std::vector<std::string> argv{VORNEL_GST_LAUNCH_PROGRAM, "-q"};
     argv.insert(argv.end(), pipeline.begin(), pipeline.end());

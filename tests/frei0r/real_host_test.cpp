@@ -301,16 +301,20 @@ public:
             "</mlt>\n";
         WriteFile("project.kdenlive", Bytes(project.begin(), project.end()));
         // melt 7.12 now and then (a few runs in a hundred on a busy machine)
-        // ends a project file's render at once, with exit 0 and no frame
-        // written; it never does so for a clip named on its command line.
-        // Such a run is made again, up to twice.
+        // ends the render of a project file at once, exit 0 and no frame
+        // written, or waits for ever for a render that never started; its
+        // main thread alone is left. Such a run is stopped after a minute
+        // and made again, up to twice.
         for (int attempt = 0;; ++attempt) {
             std::filesystem::remove(dir_ / "kdenlive.rgba");
-            const auto result = Melt({"project.kdenlive", "-consumer", "avformat:kdenlive.rgba", "f=rawvideo",
-                                      "pix_fmt=rgba", "real_time=0"});
-            EXPECT_EQ(result.exitCode, 0) << result.err;
+            const auto result = MeltWithin(60, {"project.kdenlive", "-consumer", "avformat:kdenlive.rgba",
+                                                "f=rawvideo", "pix_fmt=rgba", "real_time=0"});
             Bytes frames = ReadFile("kdenlive.rgba");
-            if (!frames.empty() || result.exitCode != 0 || attempt == 2) return frames;
+            const bool neverStarted = frames.empty() && (result.exitCode == 0 || result.exitCode == kTimedOut);
+            if (!neverStarted || attempt == 2) {
+                EXPECT_EQ(result.exitCode, 0) << result.err;
+                return frames;
+            }
         }
     }
 };
