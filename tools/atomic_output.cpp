@@ -149,6 +149,12 @@ void AtomicOutput::Commit() {
         throw ToolError(Why(target_, error));
     }
     CloseChecked(fd, target_);
+    // A file replaced keeps its permissions: a private file stays private.
+    struct stat replaced {};
+    if (::stat(resolved_.path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
+        ::chmod(temporary.c_str(), replaced.st_mode & 07777) != 0) {
+        throw ToolError(Why(target_, errno));
+    }
     if (::rename(temporary.c_str(), resolved_.path.c_str()) != 0) {
         throw ToolError("cannot move the output into place as '" + target_ + "': " + std::strerror(errno));
     }

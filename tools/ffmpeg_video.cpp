@@ -10,7 +10,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <cmath>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +132,32 @@ bool IsYuvPixelFormat(const std::string& name) {
     return false;
 }
 
+// Whether the video stream is shown a quarter turn from how it is stored:
+// ffprobe prints its display matrix's rotation in a side data section after
+// the stream's, or the older "rotate" tag (TAG:rotate) among its fields.
+bool QuarterTurned(const std::vector<std::map<std::string, std::string>>& sections,
+                   const std::map<std::string, std::string>& video) {
+    std::string rotation;
+    if (const auto tag = video.find("TAG:rotate"); tag != video.end()) rotation = tag->second;
+    bool after = false;
+    for (const auto& section : sections) {
+        if (&section == &video) {
+            after = true;
+            continue;
+        }
+        if (!after) continue;
+        if (section.count("codec_type")) break;  // the next stream
+        if (const auto r = section.find("rotation"); r != section.end()) rotation = r->second;
+    }
+    if (rotation.empty()) return false;
+    try {
+        const long degrees = std::lround(std::stod(rotation));
+        return ((degrees % 180) + 180) % 180 == 90;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 std::vector<std::string> CommonArguments() { return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"}; }
 
 
@@ -147,6 +175,117 @@ bool IsSequencePattern(const std::string& path) {
     return false;
 }
 
+namespace {
+
+// An image-sequence pattern taken apart: "seq/f_%03d.png" is the folder
+// "seq/", "f_", a number of at least 3 digits (zero-padded), ".png".
+struct SequenceName {
+    std::string folder;  // with its '/', or empty for the working folder
+    std::string before;
+    std::string after;
+    std::size_t digits = 1;  // the fewest digits a frame's number has
+};
+
+std::optional<SequenceName> SplitPattern(const std::string& pattern) {
+    const auto slash = pattern.find_last_of('/');
+    SequenceName name;
+    name.folder = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    for (auto at = file.find('%'); at != std::string::npos; at = file.find('%', at + 1)) {
+        auto end = at + 1;
+        while (end < file.size() && std::isdigit(static_cast<unsigned char>(file[end]))) ++end;
+        if (end >= file.size() || file[end] != 'd') continue;
+        const std::string width = file.substr(at + 1, end - at - 1);
+        if (width.size() > 1 && width[0] == '0') name.digits = static_cast<std::size_t>(std::stoi(width.substr(1)));
+        name.before = file.substr(0, at);
+        name.after = file.substr(end + 1);
+        return name;
+    }
+    return std::nullopt;
+}
+
+// The frame number a file name stands for in the sequence, if it is one of its names.
+std::optional<std::int64_t> FrameNumberOf(const std::string& file, const SequenceName& name) {
+    if (file.size() < name.before.size() + name.after.size() + name.digits || !file.starts_with(name.before) ||
+        !file.ends_with(name.after)) {
+        return std::nullopt;
+    }
+    const std::string number = file.substr(name.before.size(), file.size() - name.before.size() - name.after.size());
+    if (number.size() > 18 || number.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoll(number);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat x {}, y {};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// The numbers of the sequence's files from `startNumber` on, in order.
+std::vector<std::int64_t> SequenceNumbers(const SequenceName& name, std::int64_t startNumber) {
+    std::vector<std::int64_t> numbers;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(name.folder.empty() ? "." : name.folder, error)) {
+        const auto number = FrameNumberOf(entry.path().filename().string(), name);
+        if (number && *number >= startNumber) numbers.push_back(*number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+std::string FrameFileName(const SequenceName& name, std::int64_t number) {
+    std::string digits = std::to_string(number);
+    if (digits.size() < name.digits) digits.insert(0, name.digits - digits.size(), '0');
+    return name.folder + name.before + digits + name.after;
+}
+
+// The count of the sequence's frames from `startNumber`: a run without a gap.
+// A gap with frames after it would end the reading there without a word.
+std::int64_t CountSequenceFrames(const std::string& pattern, std::int64_t startNumber) {
+    const auto name = SplitPattern(pattern);
+    if (!name) return 0;
+    const std::vector<std::int64_t> numbers = SequenceNumbers(*name, startNumber);
+    if (numbers.empty()) return 0;
+    // ffmpeg starts at the first file among the first five numbers.
+    std::int64_t expected = numbers.front() < startNumber + 5 ? numbers.front() : startNumber;
+    for (std::size_t i = 0; i < numbers.size(); ++i, ++expected) {
+        if (numbers[i] == expected) continue;
+        const std::int64_t later = static_cast<std::int64_t>(numbers.size() - i);
+        throw ToolError("the image sequence '" + pattern + "' has no frame " + std::to_string(expected) + " ('" +
+                        FrameFileName(*name, expected) + "'), but " + std::to_string(later) +
+                        (later == 1 ? " frame follows" : " frames follow") +
+                        "; fill the gap, or give --start to render the frames after it");
+    }
+    return static_cast<std::int64_t>(numbers.size());
+}
+
+}  // namespace
+
+bool IsAnimatedPng(const std::string& path) {
+    try {
+        const auto sections = ParseSections(RunForOutput(
+            {"ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of", "default", FileUrl(path)},
+            "cannot read '" + path + "'", path));
+        for (const auto& section : sections) {
+            if (const auto format = section.find("format_name"); format != section.end()) return format->second == "apng";
+        }
+    } catch (const ToolError&) {
+        // Without ffprobe, or when it cannot read the file: a still, as OpenImageIO reads it.
+    }
+    return false;
+}
+
+bool NamesAFrameOf(const std::string& output, const std::string& pattern) {
+    const auto name = SplitPattern(pattern);
+    if (!name) return false;
+    const auto slash = output.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? output : output.substr(slash + 1);
+    // An output sequence of the same names writes over the input's frames too.
+    const auto outputName = SplitPattern(file);
+    const bool samePattern = outputName && outputName->before == name->before && outputName->after == name->after;
+    return (samePattern || FrameNumberOf(file, *name)) && SameFile(folder, name->folder.empty() ? "." : name->folder);
+}
+
 VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startNumber) {
     std::vector<std::string> argv{"ffprobe", "-v", "error"};
     if (sequence) {
@@ -154,7 +293,8 @@ VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startN
     }
     argv.insert(argv.end(), {"-show_entries",
                              "stream=codec_type,codec_name,width,height,pix_fmt,r_frame_rate,avg_frame_rate,nb_frames,"
-                             "time_base,color_range,color_space,color_transfer,color_primaries:format=duration",
+                             "time_base,color_range,color_space,color_transfer,color_primaries:"
+                             "stream_side_data=rotation:stream_tags=rotate:format=duration",
                              "-of", "default", FileUrl(path)});
     // A pattern that matches no file is most likely a file that is not there.
     const std::string failure = sequence ? "cannot read '" + path + "': no such file, nor an image sequence of that pattern from number " +
@@ -192,6 +332,9 @@ VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startN
     }
     info.width = static_cast<std::int32_t>(*width);
     info.height = static_cast<std::int32_t>(*height);
+    // ffmpeg turns a clip upright as it decodes it (its display matrix, or
+    // an old "rotate" tag): a quarter turn swaps the sides of the frames.
+    if (QuarterTurned(sections, *video)) std::swap(info.width, info.height);
     const auto average = RateFrom(field("avg_frame_rate"));
     const auto base = RateFrom(field("r_frame_rate"));
     info.hasOwnRate = !sequence && (average || base);
@@ -208,6 +351,12 @@ VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startN
     info.colour = {field("color_primaries"), field("color_transfer"), field("color_space"), field("color_range")};
     info.yuv = IsYuvPixelFormat(pixelFormat);
     info.frameCount = CountFrom(field("nb_frames"));
+    info.frameCountExact = info.frameCount.has_value();
+    if (sequence) {
+        info.frameCount = CountSequenceFrames(path, startNumber);
+        info.frameCountExact = *info.frameCount > 0;
+        if (!info.frameCountExact) info.frameCount.reset();
+    }
     if (!info.frameCount && info.hasOwnRate && duration > 0) {
         // Estimated from the duration; only used for progress.
         const double frames = duration * info.rate.numerator / info.rate.denominator;
@@ -275,9 +424,16 @@ VideoSource::VideoSource(const VideoDecodeOptions& options) : options_(options) 
         argv.insert(argv.end(), {"-f", "image2", "-start_number", std::to_string(options.startNumber)});
     }
     argv.insert(argv.end(), {"-i", FileUrl(options.path), "-map", "0:v:0", "-fps_mode", "passthrough"});
+    // One chain of filters: a second -vf would replace the first.
+    std::vector<std::string> filters;
     // Counted in frames as decoded, so frame n is the one a whole render
     // calls n, whatever the clip's timestamps.
-    if (options.skipFrames > 0) argv.insert(argv.end(), {"-vf", "trim=start_frame=" + std::to_string(options.skipFrames)});
+    if (options.skipFrames > 0) filters.push_back("trim=start_frame=" + std::to_string(options.skipFrames));
+    if (!filters.empty()) {
+        std::string chain;
+        for (const std::string& filter : filters) chain += (chain.empty() ? "" : ",") + filter;
+        argv.insert(argv.end(), {"-vf", chain});
+    }
     if (options.maxFrames) argv.insert(argv.end(), {"-frames:v", std::to_string(*options.maxFrames)});
     // ffmpeg's RGBA is straight: colour not multiplied by alpha.
     argv.insert(argv.end(), {"-f", "rawvideo", "-pix_fmt", DeepStream(options.kind) ? "rgba64le" : "rgba", "pipe:1"});
@@ -318,6 +474,17 @@ void VideoSource::Finish() {
         throw ToolError("'" + options_.path + "' ends before " + options_.firstFrameName);
     }
     if (framesRead_ == 0) throw ToolError("'" + options_.path + "' holds no video frames");
+    // A damaged or cut clip or sequence decodes short without failing.
+    if (options_.frameCountExact && options_.frameCount) {
+        std::int64_t expected = *options_.frameCount;
+        if (options_.maxFrames) expected = std::min(expected, *options_.maxFrames);
+        if (framesRead_ < expected) {
+            const std::string why = ffmpeg_->LastErrorLine();
+            throw ToolError("cannot read all of '" + options_.path + "': ffmpeg decoded " +
+                            std::to_string(framesRead_) + " of its " + std::to_string(expected) + " frames" +
+                            (why.empty() ? std::string() : " (" + Respell(why, {options_.path}, options_.path) + ")"));
+        }
+    }
 }
 
 namespace {

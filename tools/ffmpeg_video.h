@@ -24,6 +24,7 @@ struct VideoInfo {
     FrameRate rate;
     bool hasOwnRate = false;  // image sequences have none
     std::optional<std::int64_t> frameCount;
+    bool frameCountExact = false;  // counted by the container or the sequence's files, not estimated
     bool deep = false;      // more than 8 bits per component
     bool floating = false;  // floating-point components
     bool hasAlpha = false;
@@ -39,6 +40,13 @@ struct VideoInfo {
 // has that very name: it is then that file.
 bool IsSequencePattern(const std::string& path);
 
+// Whether the PNG file `path` is an animated one (APNG), as ffprobe tells.
+bool IsAnimatedPng(const std::string& path);
+
+// Whether `output` names one of the files of the image sequence `pattern`
+// (in the same folder, whatever the spelling), present or not.
+bool NamesAFrameOf(const std::string& output, const std::string& pattern);
+
 VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startNumber);
 
 // The timestamp of each frame of the first video stream as decoded, in ticks
@@ -52,6 +60,7 @@ struct VideoDecodeOptions {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::optional<std::int64_t> frameCount;
+    bool frameCountExact = false;  // counted by the container or the sequence's files, not estimated
     std::optional<std::int64_t> maxFrames;
     bool sequence = false;         // `path` is an image-sequence pattern
     std::int64_t startNumber = 0;  // first file of an image sequence

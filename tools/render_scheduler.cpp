@@ -10,16 +10,19 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vornel {
 
 namespace {
 
-// The workers read the frames as well as render them: one worker at a time
-// takes the next frame from the source, so frames are read in order and
-// numbered as read, while the caller's thread only writes them, in order. No
-// more than `window` frames are read ahead of the last one written.
+// Whichever thread is idle reads the next frame: a worker with nothing to
+// render, or the caller's thread while it waits for the next frame to write.
+// One thread at a time takes a frame from the source, so frames are read in
+// order and numbered as read; the workers render them in that order and the
+// caller writes them in order. Reading thus overlaps rendering even with one
+// worker. No more than `window` frames are read ahead of the last one written.
 class WorkerPool {
 public:
     // Starts up to `jobs` workers: as many as the system allows (a process or
@@ -59,12 +62,20 @@ public:
     // source ended before it. Rethrows any failure of reading or rendering.
     bool Collect(std::int64_t number, Frame& frame) {
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return error_ || finished_.count(number) || (exhausted_ && number >= next_); });
-        if (error_) std::rethrow_exception(error_);
-        if (!finished_.count(number)) return false;
-        frame = std::move(finished_.at(number));
-        finished_.erase(number);
-        return true;
+        while (true) {
+            if (error_) std::rethrow_exception(error_);
+            if (const auto found = finished_.find(number); found != finished_.end()) {
+                frame = std::move(found->second);
+                finished_.erase(found);
+                return true;
+            }
+            if (exhausted_ && number >= next_) return false;
+            if (MayRead()) {
+                ReadNext(lock);
+            } else {
+                done_.wait(lock);
+            }
+        }
     }
 
     // The caller has written the frame it collected last; its buffer goes
@@ -82,56 +93,73 @@ private:
     void Work() {
         try {
             EffectSession session(settings_);
+            std::unique_lock lock(mutex_);
             while (true) {
-                std::int64_t number = 0;
-                Frame input;
-                {
-                    std::unique_lock lock(mutex_);
-                    wake_.wait(lock, [&] {
-                        return stopping_ || error_ || exhausted_ || (!reading_ && next_ - written_ < window_);
-                    });
-                    if (stopping_ || error_ || exhausted_) return;
-                    reading_ = true;
-                    number = next_;
-                    input = TakeSpare(spareInputs_);
+                wake_.wait(lock, [&] { return stopping_ || error_ || !toRender_.empty() || MayRead() || exhausted_; });
+                if (stopping_ || error_) return;
+                if (!toRender_.empty()) {
+                    RenderNext(session, lock);
+                } else if (MayRead()) {
+                    ReadNext(lock);
+                } else {
+                    return;  // every frame is read and taken
                 }
-                const bool got = ReadFrame(number, input);
-                {
-                    std::lock_guard lock(mutex_);
-                    reading_ = false;
-                    if (got) {
-                        ++next_;
-                    } else {
-                        exhausted_ = true;
-                    }
-                }
-                wake_.notify_all();
-                if (!got) {
-                    done_.notify_all();
-                    return;
-                }
-                Frame output;
-                {
-                    std::lock_guard lock(mutex_);
-                    output = TakeSpare(spareOutputs_);
-                }
-                session.RenderInto(input, timing_.HostTimeOf(firstFrame_ + number), firstFrame_ + number, output);
-                {
-                    std::lock_guard lock(mutex_);
-                    finished_.emplace(number, std::move(output));
-                    spareInputs_.push_back(std::move(input));
-                }
-                done_.notify_all();
             }
         } catch (...) {
             {
                 std::lock_guard lock(mutex_);
                 if (!error_) error_ = std::current_exception();
-                reading_ = false;
             }
             wake_.notify_all();
             done_.notify_all();
         }
+    }
+
+    // With the lock held: no thread is reading, and the next frame is within
+    // the window.
+    bool MayRead() const { return !reading_ && !exhausted_ && next_ - written_ < window_; }
+
+    // Reads the next frame into the frames to render; called with the lock
+    // held, which it releases while it reads.
+    void ReadNext(std::unique_lock<std::mutex>& lock) {
+        reading_ = true;
+        const std::int64_t number = next_;
+        Frame input = TakeSpare(spareInputs_);
+        lock.unlock();
+        bool got = false;
+        try {
+            got = ReadFrame(number, input);
+        } catch (...) {
+            lock.lock();
+            reading_ = false;
+            throw;
+        }
+        lock.lock();
+        reading_ = false;
+        if (got) {
+            ++next_;
+            toRender_.emplace_back(number, std::move(input));
+        } else {
+            exhausted_ = true;
+            spareInputs_.push_back(std::move(input));
+        }
+        wake_.notify_all();
+        done_.notify_all();
+    }
+
+    // Renders the first frame read and not yet taken; called with the lock
+    // held, which it releases while it renders.
+    void RenderNext(EffectSession& session, std::unique_lock<std::mutex>& lock) {
+        auto [number, input] = std::move(toRender_.front());
+        toRender_.pop_front();
+        Frame output = TakeSpare(spareOutputs_);
+        lock.unlock();
+        session.RenderInto(input, timing_.HostTimeOf(firstFrame_ + number), firstFrame_ + number, output);
+        lock.lock();
+        finished_.emplace(number, std::move(output));
+        spareInputs_.push_back(std::move(input));
+        done_.notify_all();
+        wake_.notify_all();
     }
 
     // Frame `number` from the source, if there is one and it is wanted; a
@@ -158,13 +186,14 @@ private:
     const std::optional<std::int64_t> maxFrames_;
     const std::int64_t firstFrame_;
     std::mutex mutex_;
-    std::condition_variable wake_;  // a frame may be read, or stop, for the workers
-    std::condition_variable done_;  // a finished frame, the end or an error, for the caller
+    std::condition_variable wake_;  // a frame to render or to read, or stop, for the workers
+    std::condition_variable done_;  // a frame finished or read, the end or an error, for the caller
     std::int64_t window_ = 0;       // set once the workers are started
     std::int64_t next_ = 0;         // the number of the next frame to read
     std::int64_t written_ = 0;
-    bool reading_ = false;          // a worker is reading from the source
+    bool reading_ = false;          // a thread is reading from the source
     bool exhausted_ = false;        // the source has no frame `next_`
+    std::deque<std::pair<std::int64_t, Frame>> toRender_;  // read, in order, not yet taken by a worker
     std::map<std::int64_t, Frame> finished_;
     std::vector<Frame> spareInputs_;
     std::vector<Frame> spareOutputs_;

@@ -70,7 +70,7 @@ const ErrorCase kCases[] = {
     {"QualityForAStill", {"--size", "16x16", "-o", "out.png", "--crf", "20"}, "are for video", false, {}},
     {"ProResOddSides", {"--size", "17x16", "-o", "out.mov", "--codec", "prores"}, "prores needs even sides, and the frames are 17x16", false, {}},
     {"DNxHRTooSmall", {"--size", "64x48", "-o", "out.mxf"}, "dnxhr needs frames of at least 256x120", false, {}},
-    {"FfmpegCannotEncode", {"--size", "256x120", "--fps", "13", "--frames", "2", "-o", "out.mxf"}, "ffmpeg could not encode 'out.mxf'", false, {}},
+    {"FfmpegCannotEncode", {"--size", "256x120", "--fps", "13", "--frames", "2", "-o", "out.mxf"}, "ffmpeg could not encode 'out.mxf': Unsupported frame rate 13/1", false, {}},
     {"OutBeforeIn", {"--size", "16x16", "--in", "5", "--out", "2", "-o", "out.mkv"}, "--out lies before --in", false, {}},
     {"InBeforeTheFirstNumber", {"--size", "16x16", "--start", "10", "--in", "3", "-o", "out.mkv"}, "--in 3 lies before the first frame, number 10", false, {}},
     {"DropFrameTimecode", {"--size", "16x16", "--in", "00:00:01;02", "-o", "out.mkv"}, "drop-frame timecode", false, {}},

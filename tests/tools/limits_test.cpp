@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <exception>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/prctl.h>
@@ -128,8 +129,8 @@ std::vector<std::uint8_t> PngDeclaring(const std::string& path, int side, OIIO::
 }
 
 // "vornel: rendering 'huge.png' as 32768x32768 FORMAT frames needs N GiB, M GiB available", one line.
-bool IsMemoryRefusal(const std::string& err, const std::string& format) {
-    const std::string start = "vornel: rendering 'huge.png' as 32768x32768 " + format + " frames needs ";
+bool IsMemoryRefusal(const std::string& err, const std::string& format, const std::string& size = "32768x32768") {
+    const std::string start = "vornel: rendering 'huge.png' as " + size + " " + format + " frames needs ";
     if (!err.starts_with(start) || !err.ends_with(" GiB available\n") || err.find('\n') != err.size() - 1) return false;
     // What lies between: "N GiB, M", two decimal numbers.
     const std::string middle = err.substr(start.size(), err.size() - start.size() - std::string(" GiB available\n").size());
@@ -164,6 +165,33 @@ TEST_F(MemoryLimitTest, FrameThatCannotFitIsRefusedBeforeItIsAllocated) {
     }
 }
 
+// The encoding ffmpeg's memory is part of the need: for a 3840x2160 H.264
+// clip it is several times the render's own buffers.
+TEST_F(MemoryLimitTest, NeedOfAClipCountsTheEncoder) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer build cannot run with less address space";
+    RunOptions options;
+    options.limits = {{RLIMIT_AS, rlim_t{2} << 30}};
+    const auto run = Vornel({"render", "--size", "3840x2160", "--frames", "2", "--jobs", "1", "-o", "out.mp4"}, options);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string start = "vornel: rendering 3840x2160 argb8 frames needs ";
+    ASSERT_TRUE(run.err.starts_with(start)) << run.err;
+    EXPECT_GE(std::stod(run.err.substr(start.size())), 3.4) << run.err;
+    EXPECT_FALSE(Exists("out.mp4"));
+}
+
+// A header may claim far more pixels than its file holds: the read fails on
+// the first rows, before the memory the header claims is taken.
+TEST_F(MemoryLimitTest, LyingHeaderFailsBeforeItsPixelsAreTaken) {
+    // 8000 x 8000: a frame of 256 MiB, whose buffers fit in most machines' memory.
+    WriteFile("huge.png", PngDeclaring(PathOf("huge.png"), 8000, OIIO::TypeDesc::UINT8));
+    const auto run = Vornel({"render", "huge.png", "-o", "out.png", "--jobs", "1"});
+    EXPECT_EQ(run.exitCode, 1);
+    if (IsMemoryRefusal(run.err, "argb8", "8000x8000")) GTEST_SKIP() << "too little memory free to try the read";
+    EXPECT_TRUE(ToolMessage(run.err).starts_with("vornel: cannot read 'huge.png': ")) << run.err;
+    EXPECT_FALSE(Exists("out.png"));
+    EXPECT_LT(run.maxResidentKiB, 256 * 1024) << "the claimed pixels were taken before the read failed";
+}
+
 // The ffmpeg processes of a killed vornel: this test process takes them in
 // as a subreaper, so it can wait for them itself.
 class KilledToolTest : public ToolTest {
@@ -184,8 +212,16 @@ std::vector<pid_t> ChildrenRunning(pid_t parent, const std::string& program) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A process may end between the listing and the read, and reading the
+        // stat of a process that has gone fails (ESRCH), which the stream
+        // reports by throwing: such a process is no child of anyone's.
+        std::string stat;
+        try {
+            std::ifstream in(entry.path() / "stat");
+            stat.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } catch (const std::exception&) {
+            continue;
+        }
         // "pid (comm) state ppid ...", where comm may hold anything.
         const auto open = stat.find('('), close = stat.rfind(')');
         if (open == std::string::npos || close == std::string::npos) continue;
