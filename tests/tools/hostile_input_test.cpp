@@ -129,6 +129,14 @@ const HostileCase kCases[] = {
     {"ExrOfTwoParts", [](const HostileInputTest& t) { t.Exr({0, 0, 64, 48}, 2); },
      {"in.exr", "-o", "out.png"}, 0, "vornel: note: 'in.exr' holds 2 parts; rendering the first", "out.png", "",
      "64x48", 1},
+    // A song's cover art is one picture, not a clip of the song's length.
+    {"CoverArtOfASong",
+     [](const HostileInputTest& t) {
+         t.Ffmpeg({"-f", "lavfi", "-i", "color=c=0x0AC81E:size=32x32", "-frames:v", "1", "cover.png"});
+         t.Ffmpeg({"-f", "lavfi", "-i", "sine=duration=5", "-i", "cover.png", "-map", "0", "-map", "1", "-c:a",
+                   "libmp3lame", "-c:v", "png", "-disposition:v", "attached_pic", "song.mp3"});
+     },
+     {"song.mp3", "--set", "AMOUNT=0", "-o", "out.png"}, 0, "", "out.png", "cover.png", "32x32", 1},
     // Animated GIF and PNG files are clips, every frame rendered.
     {"AnimatedGif",
      [](const HostileInputTest& t) {
