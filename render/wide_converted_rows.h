@@ -16,6 +16,7 @@
 #include "render/wide_reads.h"
 #include "render/wide_taps.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -40,8 +41,10 @@ struct ConvertedRows {
 
     // Index of column 0 of a row's red plane, as if the plane held every
     // column; columns of the other channels follow at kSlotColumns steps.
-    std::int32_t ColumnZero(std::int32_t row) const {
-        return (row - firstRow) * 3 * kSlotColumns - firstColumn;
+    // A pointer-sized index: the reads add a column to it and address the
+    // plane with it directly, without widening it each time.
+    std::ptrdiff_t ColumnZero(std::int32_t row) const {
+        return static_cast<std::ptrdiff_t>((row - firstRow) * 3 * kSlotColumns - firstColumn);
     }
     const float* Values() const { return &plane[0][0][0]; }
 };
@@ -72,10 +75,10 @@ inline FloatLanes<Path> LoadLanes(const float* at) {
 // span two neighbouring top rows, those of the lanes on the second one.
 template <class Path, bool TwoRows>
 struct ConvertedRowsOfRead {
-    std::int32_t top = 0;
-    std::int32_t bottom = 0;
-    std::int32_t nextTop = 0;     // TwoRows only
-    std::int32_t nextBottom = 0;  // TwoRows only
+    std::ptrdiff_t top = 0;
+    std::ptrdiff_t bottom = 0;
+    std::ptrdiff_t nextTop = 0;     // TwoRows only
+    std::ptrdiff_t nextBottom = 0;  // TwoRows only
     IntLanes<Path> onNext;    // TwoRows only: the lanes whose top row is the second
 };
 
@@ -87,16 +90,16 @@ template <class Path, bool TwoRows>
 inline bool BilinearFromConverted(const float* values, const ConvertedRowsOfRead<Path, TwoRows>& rows,
                                   const ColumnTaps<Path>& x, FloatLanes<Path> fy, Colour<Path>& result) {
     const IntLanes<Path> fromFirst = x.i0 - LaneIndex<Path>();
-    const std::int32_t first = fromFirst[0];
-    const IntLanes<Path> skip = fromFirst - first;
+    const IntLanes<Path> skip = fromFirst - fromFirst[0];
+    const std::ptrdiff_t first = fromFirst[0];
     const bool consecutive = AllLanes<Path>(skip == 0);
     if (!consecutive && !AllLanes<Path>((skip & ~1) == 0)) return false;
     const IntLanes<Path> further = skip != 0;
 
     // The pixels left and right of each lane in one row's plane, from the
     // second row's plane in the lanes on it.
-    auto pair = [&](std::int32_t plane, std::int32_t nextPlane, FloatLanes<Path>& left, FloatLanes<Path>& right) {
-        auto lanes = [&](std::int32_t offset) {
+    auto pair = [&](std::ptrdiff_t plane, std::ptrdiff_t nextPlane, FloatLanes<Path>& left, FloatLanes<Path>& right) {
+        auto lanes = [&](std::ptrdiff_t offset) {
             const FloatLanes<Path> v = LoadLanes<Path>(values + (plane + first + offset));
             if constexpr (TwoRows) {
                 return rows.onNext ? LoadLanes<Path>(values + (nextPlane + first + offset)) : v;
@@ -116,7 +119,7 @@ inline bool BilinearFromConverted(const float* values, const ConvertedRowsOfRead
         }
     };
     auto channel = [&](int p) {
-        const std::int32_t plane = p * kSlotColumns;
+        const std::ptrdiff_t plane = p * kSlotColumns;
         FloatLanes<Path> c00, c10, c01, c11;
         pair(rows.top + plane, TwoRows ? rows.nextTop + plane : 0, c00, c10);
         pair(rows.bottom + plane, TwoRows ? rows.nextBottom + plane : 0, c01, c11);
