@@ -10,7 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -133,16 +133,16 @@ OfxStatus RenderAction(const HostSuites& suites, OfxImageEffectHandle effect, Of
     const std::int32_t windowColumns = window.x2 - window.x1;
     const std::int64_t windowOffset = (static_cast<std::int64_t>(window.x1) - source.bounds.x1) * RenderedBytesPerPixel(depth);
 
-    std::vector<std::uint8_t> picture(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height));
-    std::vector<std::uint8_t> rendered(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(windowRows));
-    const PF_LayerDef input = RenderedFrame(picture.data(), width, height, static_cast<std::int32_t>(rowBytes), 0);
-    const PF_LayerDef result = RenderedFrame(rendered.data(), width, height, static_cast<std::int32_t>(rowBytes), top);
+    // Every byte is written before it is read, so nothing is cleared.
+    const auto picture = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(rowBytes) *
+                                                                         static_cast<std::size_t>(height));
+    const PF_LayerDef input = RenderedFrame(picture.get(), width, height, static_cast<std::int32_t>(rowBytes), 0);
 
     // The whole source first: every row of the look may read any row of it.
     const OfxStatus read = RunInBands(suites.threads, height, [&](RowRange band) {
         for (std::int32_t row = band.first; row < band.end; ++row) {
             ReadHostRow(depth, source.alpha, source.Pixel(source.bounds.x1, source.bounds.y2 - 1 - row),
-                        picture.data() + row * rowBytes, width);
+                        picture.get() + row * rowBytes, width);
         }
         return kOfxStatOK;
     });
@@ -150,14 +150,22 @@ OfxStatus RenderAction(const HostSuites& suites, OfxImageEffectHandle effect, Of
 
     AbortState abort{suites.effects, effect};
     const OfxStatus written = RunInBands(suites.threads, windowRows, [&](RowRange band) {
-        const RowRange rows{top + band.first, top + band.end};
-        if (RenderImageRows(RenderedKind(depth), params, frameTime, input, result, rows, {&PollAbort, &abort}) !=
-            PF_Err_NONE) {
-            return kOfxStatFailed;
-        }
-        for (std::int32_t row = band.first; row < band.end; ++row) {
-            WriteHostRow(depth, output.alpha, rendered.data() + row * rowBytes + windowOffset,
-                         output.Pixel(window.x1, window.y2 - 1 - row), windowColumns);
+        // A few rows at a time through a small buffer of the band's own,
+        // which stays in the cache and is reused rather than mapped afresh.
+        constexpr std::int32_t kChunkRows = 8;
+        const auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(rowBytes) * kChunkRows);
+        for (std::int32_t first = band.first; first < band.end; first += kChunkRows) {
+            const std::int32_t end = first + kChunkRows < band.end ? first + kChunkRows : band.end;
+            const PF_LayerDef result =
+                RenderedFrame(chunk.get(), width, height, static_cast<std::int32_t>(rowBytes), top + first);
+            if (RenderImageRows(RenderedKind(depth), params, frameTime, input, result, {top + first, top + end},
+                                {&PollAbort, &abort}) != PF_Err_NONE) {
+                return kOfxStatFailed;
+            }
+            for (std::int32_t row = first; row < end; ++row) {
+                WriteHostRow(depth, output.alpha, chunk.get() + (row - first) * rowBytes + windowOffset,
+                             output.Pixel(window.x1, window.y2 - 1 - row), windowColumns);
+            }
         }
         return kOfxStatOK;
     });

@@ -31,6 +31,16 @@ std::string FoldForMatching(std::string_view text) {
                 }
             }
         }
+        // Combining accents (U+0300..U+036F: CC 80..CD AF), as a decomposed
+        // "ñ" ("n" and U+0303) from some keyboards and file systems: dropped
+        // like the accents of precomposed letters.
+        if ((byte == 0xCC || byte == 0xCD) && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= (byte == 0xCC ? 0xBF : 0xAF)) {
+                ++i;
+                continue;
+            }
+        }
         // ASCII only, whatever locale the program (or the host of a filter) has set.
         folded += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
     }

@@ -6,7 +6,8 @@
 
 namespace vornel {
 
-// Lower case, with the accents and tildes of Latin letters (UTF-8) removed.
+// Lower case, with the accents and tildes of Latin letters (UTF-8) removed,
+// precomposed or as combining marks.
 std::string FoldForMatching(std::string_view text);
 
 }  // namespace vornel

@@ -98,6 +98,18 @@ const char* const kRenderUsageText =
 
 namespace {
 
+// A rate players and encoders take: from one frame an hour to 1000 a second.
+// (ffmpeg refuses some rates outside with "Invalid argument" and writes
+// others, which no player shows as meant.)
+FrameRate ParsePlayableRate(const std::string& text, const std::string& name) {
+    const FrameRate rate = ParseFrameRate(text, name);
+    const double perSecond = static_cast<double>(rate.numerator) / static_cast<double>(rate.denominator);
+    if (perSecond < 1.0 / 3600 || perSecond > 1000) {
+        throw UsageError(name + ": " + text + " frames a second is outside 1/3600 to 1000");
+    }
+    return rate;
+}
+
 // "8M", "2500k", "12000000": bits a second as ffmpeg takes them.
 std::string ParseBitrate(const std::string& text, const std::string& what) {
     std::string digits = text;
@@ -130,7 +142,7 @@ RenderOptions ParseRender(const std::vector<std::string>& args, std::size_t firs
          }},
         {"--raw", [&](const std::string& v, const std::string& name) { options.raw = ParseFrameSize(v, name); }},
         {"--time", [&](const std::string& v, const std::string& name) { options.time = ParseHostTime(v, name); }},
-        {"--fps", [&](const std::string& v, const std::string& name) { options.fps = ParseFrameRate(v, name); }},
+        {"--fps", [&](const std::string& v, const std::string& name) { options.fps = ParsePlayableRate(v, name); }},
         {"--start", [&](const std::string& v, const std::string& name) { options.start = ParseInteger(v, 0, INT32_MAX, name); }},
         {"--size", [&](const std::string& v, const std::string& name) { options.size = ParseFrameSize(v, name); }},
         {"--frames", [&](const std::string& v, const std::string& name) { options.frames = ParseInteger(v, 1, INT32_MAX, name); }},

@@ -242,4 +242,19 @@ std::string SupportedVideoText() {
     return text;
 }
 
+std::uint64_t EncoderMemory(VideoCodec codec, int width, int height) {
+    // Bytes per pixel of the frame, from ffmpeg's peak resident memory
+    // encoding 1920x1080 frames (its own libraries included).
+    std::uint64_t perPixel = 0;
+    switch (codec) {
+        case VideoCodec::H264: perPixel = 440; break;
+        case VideoCodec::H265: perPixel = 260; break;
+        case VideoCodec::ProRes:
+        case VideoCodec::ProRes4444: perPixel = 110; break;
+        case VideoCodec::DNxHR: perPixel = 580; break;
+        case VideoCodec::FFV1: perPixel = 200; break;
+    }
+    return perPixel * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+}
+
 }  // namespace vornel

@@ -15,6 +15,7 @@
 // DNxHR HQ (HQX, 10 bits, for deeper input).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,12 @@ bool KeepsAlpha(VideoCodec codec);
 
 // Throws ToolError for a frame size the codec cannot take.
 void CheckFrameSize(VideoCodec codec, int width, int height, const std::string& target);
+
+// The memory the encoding ffmpeg typically takes for frames of this size, by
+// codec: its frame threads, look-ahead and reference frames, as measured on
+// a machine of 15 cores (H.264 at 1920x1080 takes about 0.9 GiB). A machine
+// of more cores starts more threads, so this is a floor, not a ceiling.
+std::uint64_t EncoderMemory(VideoCodec codec, int width, int height);
 
 struct EncoderChoice {
     VideoCodec codec = VideoCodec::H264;

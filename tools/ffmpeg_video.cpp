@@ -260,6 +260,20 @@ std::int64_t CountSequenceFrames(const std::string& pattern, std::int64_t startN
 
 }  // namespace
 
+bool IsAnimatedPng(const std::string& path) {
+    try {
+        const auto sections = ParseSections(RunForOutput(
+            {"ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of", "default", FileUrl(path)},
+            "cannot read '" + path + "'", path));
+        for (const auto& section : sections) {
+            if (const auto format = section.find("format_name"); format != section.end()) return format->second == "apng";
+        }
+    } catch (const ToolError&) {
+        // Without ffprobe, or when it cannot read the file: a still, as OpenImageIO reads it.
+    }
+    return false;
+}
+
 bool NamesAFrameOf(const std::string& output, const std::string& pattern) {
     const auto name = SplitPattern(pattern);
     if (!name) return false;
@@ -280,7 +294,8 @@ VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startN
     argv.insert(argv.end(), {"-show_entries",
                              "stream=codec_type,codec_name,width,height,pix_fmt,r_frame_rate,avg_frame_rate,nb_frames,"
                              "time_base,color_range,color_space,color_transfer,color_primaries:"
-                             "stream_side_data=rotation:stream_tags=rotate:format=duration",
+                             "stream_side_data=rotation:stream_tags=rotate:stream_disposition=attached_pic:"
+                             "format=duration",
                              "-of", "default", FileUrl(path)});
     // A pattern that matches no file is most likely a file that is not there.
     const std::string failure = sequence ? "cannot read '" + path + "': no such file, nor an image sequence of that pattern from number " +
@@ -290,10 +305,17 @@ VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startN
 
     VideoInfo info;
     const std::map<std::string, std::string>* video = nullptr;
+    bool coverOnly = false;  // the video stream is a picture attached to audio
     double duration = 0;
     for (const auto& section : sections) {
         const auto type = section.find("codec_type");
-        if (type != section.end() && type->second == "video" && !video) video = &section;
+        // A song's cover art is a video stream too: a clip's own video comes first.
+        const auto cover = section.find("DISPOSITION:attached_pic");
+        const bool isCover = cover != section.end() && cover->second == "1";
+        if (type != section.end() && type->second == "video" && (!video || (coverOnly && !isCover))) {
+            video = &section;
+            coverOnly = isCover;
+        }
         if (type != section.end() && type->second == "audio" && !info.hasAudio) {
             info.hasAudio = true;
             info.audioCodec = section.count("codec_name") ? section.at("codec_name") : "";
@@ -342,6 +364,12 @@ VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startN
         info.frameCount = CountSequenceFrames(path, startNumber);
         info.frameCountExact = *info.frameCount > 0;
         if (!info.frameCountExact) info.frameCount.reset();
+    }
+    if (coverOnly) {
+        // One picture, shown for the whole song: one frame, without a rate.
+        info.frameCount = 1;
+        info.frameCountExact = true;
+        info.hasOwnRate = false;
     }
     if (!info.frameCount && info.hasOwnRate && duration > 0) {
         // Estimated from the duration; only used for progress.

@@ -40,6 +40,9 @@ struct VideoInfo {
 // has that very name: it is then that file.
 bool IsSequencePattern(const std::string& path);
 
+// Whether the PNG file `path` is an animated one (APNG), as ffprobe tells.
+bool IsAnimatedPng(const std::string& path);
+
 // Whether `output` names one of the files of the image sequence `pattern`
 // (in the same folder, whatever the spelling), present or not.
 bool NamesAFrameOf(const std::string& output, const std::string& pattern);

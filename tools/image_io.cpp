@@ -7,6 +7,8 @@
 #include "tools/tool_error.h"
 
 #include <OpenImageIO/filesystem.h>
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
@@ -16,6 +18,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace vornel {
@@ -80,6 +84,60 @@ std::vector<Sample> ToRgba(const std::vector<Sample>& file, const OIIO::ImageSpe
     return rgba;
 }
 
+// The picture's size: its display window (OpenEXR's, where the pixels
+// stored, its data window, may cover only part of it or reach beyond it as
+// overscan); other formats store exactly what is shown.
+std::pair<int, int> DisplaySize(const OIIO::ImageSpec& spec) {
+    if (spec.full_width > 0 && spec.full_height > 0) return {spec.full_width, spec.full_height};
+    return {spec.width, spec.height};
+}
+
+// RGBA samples of the data window placed in the display window: what lies
+// outside the data window is transparent black, what lies outside the
+// display window (overscan) is left out.
+template <typename Sample>
+std::vector<Sample> InDisplayWindow(const std::vector<Sample>& rgba, const OIIO::ImageSpec& spec) {
+    const auto [width, height] = DisplaySize(spec);
+    if (width == spec.width && height == spec.height && spec.x == spec.full_x && spec.y == spec.full_y) return rgba;
+    std::vector<Sample> shown(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, Sample{});
+    const int left = std::max(spec.x, spec.full_x), right = std::min(spec.x + spec.width, spec.full_x + width);
+    const int top = std::max(spec.y, spec.full_y), bottom = std::min(spec.y + spec.height, spec.full_y + height);
+    for (int y = top; y < bottom && left < right; ++y) {
+        const Sample* from = rgba.data() + (static_cast<std::size_t>(y - spec.y) * static_cast<std::size_t>(spec.width) +
+                                            static_cast<std::size_t>(left - spec.x)) * 4;
+        Sample* to = shown.data() + (static_cast<std::size_t>(y - spec.full_y) * static_cast<std::size_t>(width) +
+                                     static_cast<std::size_t>(left - spec.full_x)) * 4;
+        std::copy(from, from + static_cast<std::size_t>(right - left) * 4, to);
+    }
+    return shown;
+}
+
+// The turn or mirror (Exif orientation 1 to 8) a viewer applies to show the
+// picture upright. It is applied here: the effect's rows are the rows seen,
+// and the output, written upright, needs no tag.
+int OrientationOf(const OIIO::ImageSpec& spec) {
+    const int orientation = spec.get_int_attribute("Orientation", 1);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+bool TurnsAQuarter(int orientation) { return orientation >= 5; }
+
+// RGBA samples turned upright by OpenImageIO; the sides swap for a quarter turn.
+template <typename Sample>
+std::vector<Sample> Upright(std::vector<Sample> rgba, int& width, int& height, int orientation) {
+    const OIIO::TypeDesc type(OIIO::BaseTypeFromC<Sample>::value);
+    OIIO::ImageSpec spec(width, height, 4, type);
+    spec.attribute("Orientation", orientation);
+    const OIIO::ImageBuf stored(spec, rgba.data());
+    const OIIO::ImageBuf upright = OIIO::ImageBufAlgo::reorient(stored);
+    if (upright.has_error()) throw ToolError("cannot turn the picture upright: " + upright.geterror());
+    width = upright.spec().width;
+    height = upright.spec().height;
+    std::vector<Sample> turned(rgba.size());
+    upright.get_pixels(upright.roi(), type, turned.data());
+    return turned;
+}
+
 // Rows are read a strip at a time, the samples growing with what was read:
 // a header that claims far more pixels than the file holds fails on its
 // first strip, before the memory it claims is taken.
@@ -106,9 +164,13 @@ void ReadInto(OIIO::ImageInput& in, const std::string& path, Sample opaque, Alph
             throw ToolError("cannot read '" + path + "': " + LastError(why.empty() ? "the file is damaged" : why));
         }
     }
-    const std::vector<Sample> rgba = ToRgba(file, spec, opaque);
+    std::vector<Sample> rgba = InDisplayWindow(ToRgba(file, spec, opaque), spec);
     file = {};
-    frame = Frame(kind, spec.width, spec.height);
+    auto [width, height] = DisplaySize(spec);
+    if (const int orientation = OrientationOf(spec); orientation != 1) {
+        rgba = Upright(std::move(rgba), width, height, orientation);
+    }
+    frame = Frame(kind, width, height);
     StoreSamples(rgba.data(), mode, frame);
 }
 
@@ -123,9 +185,15 @@ std::unique_ptr<OIIO::ImageInput> OpenStill(const std::string& path) {
     if (in->has_error()) throw ToolError("cannot read '" + path + "': " + LastError(in->geterror()));
     if (in->format_name() == kMovieFormat) throw ToolError("'" + path + "' is a movie, not a still image");
     const OIIO::ImageSpec& spec = in->spec();
-    if (spec.width < 1 || spec.height < 1 || spec.width > 32768 || spec.height > 32768 || spec.depth != 1) {
-        throw ToolError("'" + path + "' has a size of " + std::to_string(spec.width) + "x" +
-                        std::to_string(spec.height) + ", which cannot be rendered");
+    if (spec.deep) {
+        throw ToolError("'" + path + "' holds deep samples (several per pixel), which cannot be rendered; "
+                        "flatten it to one sample per pixel first");
+    }
+    const auto [width, height] = DisplaySize(spec);
+    if (width < 1 || height < 1 || width > 32768 || height > 32768 || spec.width < 1 || spec.height < 1 ||
+        spec.width > 32768 || spec.height > 32768 || spec.depth != 1) {
+        throw ToolError("'" + path + "' has a size of " + std::to_string(width) + "x" + std::to_string(height) +
+                        ", which cannot be rendered");
     }
     return in;
 }
@@ -186,8 +254,12 @@ StillInfo ProbeStill(const std::string& path) {
     auto in = OpenStill(path);
     const OIIO::ImageSpec& spec = in->spec();
     StillInfo info;
-    info.width = spec.width;
-    info.height = spec.height;
+    std::tie(info.width, info.height) = DisplaySize(spec);
+    if (TurnsAQuarter(OrientationOf(spec))) std::swap(info.width, info.height);
+    info.formatName = in->format_name();
+    while (in->seek_subimage(info.subimages, 0)) ++info.subimages;
+    in->geterror();  // the seek past the last is an answer, not an error to keep
+    OIIO::geterror();
     info.channels = spec.nchannels;
     info.hasAlpha = AlphaChannelOf(spec) >= 0;
     const OIIO::TypeDesc type = spec.format;

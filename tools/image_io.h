@@ -18,6 +18,8 @@ struct StillInfo {
     int channels = 0;
     bool hasAlpha = false;
     FileSampleType sampleType = FileSampleType::UInt8;
+    std::string formatName;  // OpenImageIO's: "png", "gif", "openexr", ...
+    int subimages = 1;       // the frames of a GIF, the parts of an OpenEXR file, the pages of a TIFF
 };
 
 // True when OpenImageIO reads `path` as a still image (not a movie).

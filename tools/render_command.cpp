@@ -63,8 +63,23 @@ InputPlan PlanInput(const RenderOptions& options) {
     const std::string& path = *options.input;
     const bool sequence = IsSequencePattern(path);
     if (!sequence) RequireReadable(path);
-    if (!sequence && IsStillImagePath(path)) {
-        const StillInfo info = ProbeStill(path);
+    std::optional<StillInfo> still;
+    if (!sequence && IsStillImagePath(path)) still = ProbeStill(path);
+    // An animated GIF or PNG is a clip: ffmpeg reads its frames and their
+    // times. Only ffprobe tells an animated PNG, and it decodes a frame to
+    // do so: a PNG larger than any animation is not asked about, so a
+    // header that lies about its size costs no more than the read that fails.
+    constexpr std::int64_t kLargestAnimationPixels = std::int64_t{4096} * 4096;
+    const bool animated =
+        still && ((still->formatName == "gif" && still->subimages > 1) ||
+                  (still->formatName == "png" &&
+                   std::int64_t{still->width} * still->height <= kLargestAnimationPixels && IsAnimatedPng(path)));
+    if (still && !animated) {
+        const StillInfo& info = *still;
+        if (info.subimages > 1) {
+            std::fprintf(stderr, "vornel: note: '%s' holds %d %s; rendering the first\n", path.c_str(),
+                         info.subimages, info.formatName == "openexr" ? "parts" : "images");
+        }
         plan.kind = InputKind::Still;
         plan.size = {info.width, info.height};
         plan.hasAlpha = info.hasAlpha;
@@ -240,7 +255,8 @@ private:
 
 // The memory of a render at one job and per further job, from the frame
 // size alone: every buffer is counted before the first is allocated.
-MemoryNeed RenderMemory(const OutputPlan& output, const InputPlan& input, PixelFormatKind kind) {
+MemoryNeed RenderMemory(const RenderOptions& options, const OutputPlan& output, const InputPlan& input,
+                        PixelFormatKind kind) {
     const std::uint64_t frame = FrameByteCount(kind, input.size.width, input.size.height);
     const std::uint64_t pixels = static_cast<std::uint64_t>(input.size.width) * static_cast<std::uint64_t>(input.size.height);
     MemoryNeed need;
@@ -257,6 +273,12 @@ MemoryNeed RenderMemory(const OutputPlan& output, const InputPlan& input, PixelF
     // Samples for the writer and, for a still, its encoded file.
     const bool image = output.kind == OutputKind::Still || output.kind == OutputKind::Sequence;
     if (output.kind != OutputKind::Raw) need.fixed += image ? 3 * frame : frame;
+    // The encoding ffmpeg beside this process: for large frames it takes
+    // more than the render's own buffers.
+    if (output.kind == OutputKind::Video) {
+        need.fixed += EncoderMemory(ChooseCodec(output.container, options.codec, input.hasAlpha), input.size.width,
+                                    input.size.height);
+    }
     return need;
 }
 
@@ -421,7 +443,7 @@ void RunRender(const RenderOptions& options) {
 
     const std::string frames = std::to_string(input.size.width) + "x" + std::to_string(input.size.height) + " " +
                                std::string(FormatName(settings.kind)) + " frames";
-    const int jobs = JobsWithinMemory(options.jobs, RenderMemory(output, input, settings.kind), AvailableMemory(),
+    const int jobs = JobsWithinMemory(options.jobs, RenderMemory(options, output, input, settings.kind), AvailableMemory(),
                                       "rendering " + (options.input ? "'" + *options.input + "' as " : std::string()) +
                                           frames);
 

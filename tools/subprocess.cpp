@@ -187,19 +187,51 @@ int Subprocess::Wait() {
     return status_;
 }
 
+namespace {
+
+// ffmpeg ends a failure with lines that only say that a stream, the header or
+// the whole conversion failed; the cause is in a line before them.
+bool SaysOnlyThatItFailed(const std::string& line) {
+    for (const char* start : {"Error initializing output stream", "Conversion failed", "Could not write header",
+                              "Error while opening encoder", "av_interleaved_write_frame", "Error writing trailer",
+                              "Error closing file"}) {
+        if (line.starts_with(start)) return true;
+    }
+    return false;
+}
+
+// "[mxf @ 0x55d0c0a8] Unsupported frame rate" -> "Unsupported frame rate".
+std::string WithoutContext(const std::string& line) {
+    if (line.starts_with("[")) {
+        const auto end = line.find("] ");
+        if (end != std::string::npos && line.find(" @ 0x") < end) return line.substr(end + 2);
+    }
+    return line;
+}
+
+}  // namespace
+
 std::string Subprocess::LastErrorLine() const {
     if (stderrFile_ < 0) return {};
     const off_t size = ::lseek(stderrFile_, 0, SEEK_END);
     if (size <= 0) return {};
-    // The end of the file holds the last line; 4 KiB is plenty.
+    // The end of the file holds the last lines; 4 KiB is plenty.
     const off_t start = size > 4096 ? size - 4096 : 0;
     std::string text(static_cast<std::size_t>(size - start), '\0');
     const ssize_t n = ::pread(stderrFile_, text.data(), text.size(), start);
     if (n <= 0) return {};
     text.resize(static_cast<std::size_t>(n));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    const auto newline = text.find_last_of("\r\n");
-    return newline == std::string::npos ? text : text.substr(newline + 1);
+    std::string last;
+    while (!text.empty()) {
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+        const auto newline = text.find_last_of("\r\n");
+        const std::string line = newline == std::string::npos ? text : text.substr(newline + 1);
+        text.resize(newline == std::string::npos ? 0 : newline);
+        if (line.empty()) continue;
+        if (last.empty()) last = line;
+        if (!SaysOnlyThatItFailed(line)) return WithoutContext(line);
+    }
+    return last;
 }
 
 std::string Subprocess::FailureReason() const {

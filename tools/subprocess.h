@@ -30,7 +30,9 @@ public:
     int Wait();
     void Terminate();
 
-    // The last non-empty line the child wrote to its standard error.
+    // The last non-empty line the child wrote to its standard error that says
+    // what went wrong: past ffmpeg's closing lines that only say that it
+    // failed, without its "[muxer @ 0x...]" prefix.
     std::string LastErrorLine() const;
     // Why a child that has ended failed: its last line, else how it ended
     // ("stopped by signal: File size limit exceeded", "exit status 3").

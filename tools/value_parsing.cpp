@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
 #include <vector>
 
@@ -52,6 +53,13 @@ double ParseNumber(std::string_view text, const std::string& what) {
     const char* last = text.data() + text.size();
     if (!text.empty() && text.front() == '+') ++first;
     const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (!text.empty() && error == std::errc::result_out_of_range && end == last) {
+        // A number all the same: one too close to 0 for a double is 0, one too
+        // large is refused as such, not as no number.
+        const double near = std::strtod(std::string(first, last).c_str(), nullptr);
+        if (!std::isfinite(near)) throw UsageError(what + ": " + std::string(text) + " is too large");
+        return near;
+    }
     if (text.empty() || error != std::errc() || end != last || !std::isfinite(value)) {
         Malformed(what, text, "a number");
     }

@@ -4,6 +4,9 @@
 #include "media_probe.h"
 #include "tool_test_fixture.h"
 
+#include <OpenImageIO/imageio.h>
+
+#include <array>
 #include <sys/stat.h>
 
 namespace tool_test {
@@ -18,9 +21,12 @@ struct HostileCase {
     int exitCode;
     const char* message;  // part of standard error; "" for none
     // For a render: the output, equal to ffmpeg's decoding of `sameAs`
-    // (rendered at AMOUNT=0, which leaves a picture as it is).
+    // (rendered at AMOUNT=0, which leaves a picture as it is) where given,
+    // of `size` and with `frames` frames where given.
     const char* output = "";
     const char* sameAs = "";
+    const char* size = "";
+    int frames = 0;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -43,6 +49,33 @@ public:
     void Clip() const {
         Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-frames:v", "50", "-c:v", "libx264",
                 "-pix_fmt", "yuv420p", "-movflags", "+faststart", "clip.mp4"});
+    }
+    // An OpenEXR file of 64x48 shown, of `parts` parts, each storing the
+    // pixels of `data` (x, y, width, height) in grey 0.5.
+    void Exr(std::array<int, 4> data, int parts = 1) const {
+        const std::string path = PathOf("in.exr");
+        auto out = OIIO::ImageOutput::create(path);
+        ASSERT_TRUE(out);
+        std::vector<OIIO::ImageSpec> specs;
+        for (int p = 0; p < parts; ++p) {
+            OIIO::ImageSpec spec(data[2], data[3], 4, OIIO::TypeDesc::HALF);
+            spec.x = data[0];
+            spec.y = data[1];
+            spec.full_x = spec.full_y = 0;
+            spec.full_width = 64;
+            spec.full_height = 48;
+            spec.attribute("oiio:subimagename", "part" + std::to_string(p));
+            specs.push_back(spec);
+        }
+        ASSERT_TRUE(out->open(path, parts, specs.data())) << out->geterror();
+        const std::vector<float> grey(static_cast<std::size_t>(data[2] * data[3] * 4), 0.5f);
+        for (int p = 0; p < parts; ++p) {
+            if (p > 0) {
+                ASSERT_TRUE(out->open(path, specs[static_cast<std::size_t>(p)], OIIO::ImageOutput::AppendSubimage));
+            }
+            ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, grey.data())) << out->geterror();
+        }
+        ASSERT_TRUE(out->close());
     }
     void Sequence() const {
         std::filesystem::create_directory(dir_ / "seq");
@@ -87,6 +120,34 @@ const HostileCase kCases[] = {
          t.Truncate("seq/f_012.png", 300);
      },
      {"seq/f_%03d.png", "-o", "out.mp4"}, 1, "cannot read all of 'seq/f_%03d.png': ffmpeg decoded 23 of its 24 frames"},
+    // OpenEXR: the picture is the display window, whatever part of it (or
+    // more) the data window stores; one part of several with a note.
+    {"ExrStoringPartOfWhatItShows", [](const HostileInputTest& t) { t.Exr({10, 20, 16, 8}); },
+     {"in.exr", "--set", "AMOUNT=0", "-o", "out.png"}, 0, "", "out.png", "", "64x48", 1},
+    {"ExrWithOverscan", [](const HostileInputTest& t) { t.Exr({-8, -6, 80, 60}); },
+     {"in.exr", "--set", "AMOUNT=0", "-o", "out.png"}, 0, "", "out.png", "", "64x48", 1},
+    {"ExrOfTwoParts", [](const HostileInputTest& t) { t.Exr({0, 0, 64, 48}, 2); },
+     {"in.exr", "-o", "out.png"}, 0, "vornel: note: 'in.exr' holds 2 parts; rendering the first", "out.png", "",
+     "64x48", 1},
+    // A song's cover art is one picture, not a clip of the song's length.
+    {"CoverArtOfASong",
+     [](const HostileInputTest& t) {
+         t.Ffmpeg({"-f", "lavfi", "-i", "color=c=0x0AC81E:size=32x32", "-frames:v", "1", "cover.png"});
+         t.Ffmpeg({"-f", "lavfi", "-i", "sine=duration=5", "-i", "cover.png", "-map", "0", "-map", "1", "-c:a",
+                   "libmp3lame", "-c:v", "png", "-disposition:v", "attached_pic", "song.mp3"});
+     },
+     {"song.mp3", "--set", "AMOUNT=0", "-o", "out.png"}, 0, "", "out.png", "cover.png", "32x32", 1},
+    // Animated GIF and PNG files are clips, every frame rendered.
+    {"AnimatedGif",
+     [](const HostileInputTest& t) {
+         t.Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=5", "-frames:v", "5", "in.gif"});
+     },
+     {"in.gif", "-o", "out.mp4"}, 0, "", "out.mp4", "", "64x48", 5},
+    {"AnimatedPng",
+     [](const HostileInputTest& t) {
+         t.Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=5", "-frames:v", "5", "-f", "apng", "in.png"});
+     },
+     {"in.png", "-o", "out.mp4"}, 0, "", "out.mp4", "", "64x48", 5},
 };
 
 TEST_P(HostileInputTest, IsReadFaithfullyOrRefusedWithOneLine) {
@@ -104,23 +165,63 @@ TEST_P(HostileInputTest, IsReadFaithfullyOrRefusedWithOneLine) {
     if (*c.message) {
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
         EXPECT_EQ(message.find('\n'), message.size() - 1) << "not one line";
-        EXPECT_EQ(FileNames(), inputFiles) << "an output or temporary file was left behind";
-        EXPECT_EQ(ReadFile("seq/f_000.png"), firstFrame) << "an input frame was written over";
     } else {
         EXPECT_EQ(message, "");
     }
+    if (c.exitCode != 0) {
+        EXPECT_EQ(FileNames(), inputFiles) << "an output or temporary file was left behind";
+        EXPECT_EQ(ReadFile("seq/f_000.png"), firstFrame) << "an input frame was written over";
+    }
     if (*c.output) {
-        const auto expected = DecodedFrames(PathOf(c.sameAs), "rgba");
         const auto got = DecodedFrames(PathOf(c.output), "rgba");
         ASSERT_FALSE(got.empty());
-        ASSERT_LE(got.size(), expected.size());
-        EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.begin())) << "not the input's picture";
+        if (*c.sameAs) {
+            const auto expected = DecodedFrames(PathOf(c.sameAs), "rgba");
+            ASSERT_LE(got.size(), expected.size());
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.begin())) << "not the input's picture";
+        }
+        if (*c.size) {
+            const auto streams = Streams(PathOf(c.output));
+            ASSERT_EQ(streams.size(), 1u);
+            const std::string size = streams[0].at("width") + "x" + streams[0].at("height");
+            EXPECT_EQ(size, c.size);
+            const std::size_t frameBytes = std::stoul(streams[0].at("width")) * std::stoul(streams[0].at("height")) * 4;
+            EXPECT_EQ(got.size(), frameBytes * static_cast<std::size_t>(c.frames));
+        }
     }
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, HostileInputTest, ::testing::ValuesIn(kCases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+using OrientationTest = ToolTest;
+
+// A picture stored on its side with Exif orientation 6 (a viewer turns it a
+// quarter clockwise) is rendered as seen, and written upright.
+TEST_F(OrientationTest, StoredOnItsSideIsRenderedAsSeen) {
+    // Stored 3x2:  A B C     seen 2x3:  D A
+    //              D E F                E B
+    //                                   F C
+    const std::vector<std::uint8_t> stored{10, 0, 0, 20, 0, 0, 30, 0, 0, 40, 0, 0, 50, 0, 0, 60, 0, 0};
+    const std::string path = PathOf("side.tif");
+    auto out = OIIO::ImageOutput::create(path);
+    OIIO::ImageSpec spec(3, 2, 3, OIIO::TypeDesc::UINT8);
+    spec.attribute("Orientation", 6);
+    ASSERT_TRUE(out->open(path, spec));
+    ASSERT_TRUE(out->write_image(OIIO::TypeDesc::UINT8, stored.data()));
+    ASSERT_TRUE(out->close());
+
+    const auto run = Vornel({"render", "-q", "side.tif", "--set", "AMOUNT=0", "-o", "seen.png"});
+    ASSERT_EQ(run.exitCode, 0);
+    const auto streams = Streams(PathOf("seen.png"));
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].at("width") + "x" + streams[0].at("height"), "2x3");
+    const auto seen = DecodedFrames(PathOf("seen.png"), "rgba");
+    std::vector<std::uint8_t> reds;
+    for (std::size_t i = 0; i < seen.size(); i += 4) reds.push_back(seen[i]);
+    EXPECT_EQ(reds, (std::vector<std::uint8_t>{40, 10, 50, 20, 60, 30}));
+}
 
 using OutputModeTest = ToolTest;
 

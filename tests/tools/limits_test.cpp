@@ -165,6 +165,20 @@ TEST_F(MemoryLimitTest, FrameThatCannotFitIsRefusedBeforeItIsAllocated) {
     }
 }
 
+// The encoding ffmpeg's memory is part of the need: for a 3840x2160 H.264
+// clip it is several times the render's own buffers.
+TEST_F(MemoryLimitTest, NeedOfAClipCountsTheEncoder) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer build cannot run with less address space";
+    RunOptions options;
+    options.limits = {{RLIMIT_AS, rlim_t{2} << 30}};
+    const auto run = Vornel({"render", "--size", "3840x2160", "--frames", "2", "--jobs", "1", "-o", "out.mp4"}, options);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string start = "vornel: rendering 3840x2160 argb8 frames needs ";
+    ASSERT_TRUE(run.err.starts_with(start)) << run.err;
+    EXPECT_GE(std::stod(run.err.substr(start.size())), 3.4) << run.err;
+    EXPECT_FALSE(Exists("out.mp4"));
+}
+
 // A header may claim far more pixels than its file holds: the read fails on
 // the first rows, before the memory the header claims is taken.
 TEST_F(MemoryLimitTest, LyingHeaderFailsBeforeItsPixelsAreTaken) {

@@ -37,8 +37,10 @@ std::vector<std::map<std::string, std::string>> Streams(const std::string& path)
 }
 
 std::vector<std::uint8_t> DecodedFrames(const std::string& path, const std::string& pixelFormat) {
-    const auto run = RunProgram({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-map", "0:v:0", "-f", "rawvideo",
-                                 "-pix_fmt", pixelFormat, "pipe:1"});
+    // Passed through as decoded: a clip whose frames do not follow one rate
+    // would otherwise gain repeated frames.
+    const auto run = RunProgram({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-map", "0:v:0", "-fps_mode",
+                                 "passthrough", "-f", "rawvideo", "-pix_fmt", pixelFormat, "pipe:1"});
     return run.exitCode == 0 ? run.out : std::vector<std::uint8_t>{};
 }
 

@@ -52,6 +52,33 @@ TEST_F(RangeTest, ThreeChunksOfAClipJoinIntoTheWholeRender) {
     }
 }
 
+TEST_F(RangeTest, ChunksOfAClipOffOneRateKeepTheirFramesAndTimes) {
+    // 13 frames, a pause of 0.3 s after the fourth; points in seconds name
+    // the frame shown then.
+    const auto made = RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=32x24:rate=25",
+                                  "-frames:v", "13", "-vf", "settb=1/1000,setpts='(N*40+gte(N\\,4)*300)/1000/TB'", "-fps_mode",
+                                  "passthrough", "-enc_time_base:v", "1/1000", "-c:v", "ffv1", PathOf("paused.mkv")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const auto render = [&](const std::string& out, std::vector<std::string> range) {
+        std::vector<std::string> args{"render", "paused.mkv", "-o", out, "--codec", "ffv1", "--preset", "4", "-q"};
+        args.insert(args.end(), range.begin(), range.end());
+        const auto run = Vornel(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return DecodedFrames(PathOf(out), "rgba");
+    };
+    const auto whole = render("whole.mkv", {});
+    ASSERT_EQ(whole.size(), 13u * 32 * 24 * 4);
+    const auto early = render("early.mkv", {"--out", "0.2s"});  // frames 0 to 3, the last shown from 0.12 s
+    const auto late = render("late.mkv", {"--in", "0.46s"});     // frame 4 on
+    EXPECT_TRUE(Joined({early, late}) == whole) << "the chunks differ from the whole render";
+    // Times from the chunk's first frame; Matroska keeps them to the millisecond.
+    const auto times = FrameTimes(PathOf("late.mkv"));
+    ASSERT_EQ(times.size(), 9u);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        EXPECT_NEAR(std::stod(times[i]), 0.04 * static_cast<double>(i), 0.0015) << i;
+    }
+}
+
 TEST_F(RangeTest, ASequenceIsCutByItsOwnFileNumbers) {
     const auto made = RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=32x24:rate=25",
                                   "-frames:v", "6", "-start_number", "10", PathOf("in_%02d.png")});

@@ -25,8 +25,10 @@ TEST_F(UsageTest, VersionAndEachCommandsHelp) {
 }
 
 TEST_F(UsageTest, APresetIsFoundByTheStartOfItsNameOrOfAWord) {
+    // (The last spells "dañada" decomposed: "n" and a combining tilde.)
     const std::pair<const char*, const char*> cases[] = {{"cinta", "Cinta danada"}, {"crt", "Televisor CRT"},
-                                                         {"BLANCO", "Blanco y negro"}};
+                                                         {"BLANCO", "Blanco y negro"},
+                                                         {"cinta dan\xcc\x83" "ada", "Cinta danada"}};
     for (const auto& [start, name] : cases) {
         const auto byStart = Vornel({"render", "--size", "16x12", "--preset", start, "-o", "start.png", "-q"});
         ASSERT_EQ(byStart.exitCode, 0) << byStart.err;
