@@ -23,11 +23,14 @@ cd "$(dirname "$0")"
 # rate their times back) and the frei0r filter's header, and so all the demo
 # installs.
 DEMO_PACKAGES=(cmake ninja-build g++ pkg-config libopenimageio-dev ffmpeg mkvtoolnix frei0r-plugins-dev)
-# The native tests and benchmarks, the frei0r header and melt to test the
-# filter in (ffmpeg is above); the plug-in tests compile the PiPL with windres.
+# The native tests and benchmarks, the frei0r header, and melt and GStreamer
+# (its frei0r element is in plugins-bad) to test the filter in, with libxml2
+# to read Kdenlive's effect description (ffmpeg is above); the plug-in tests
+# compile the PiPL with windres.
 NATIVE_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  frei0r-plugins-dev melt libmlt-data zlib1g-dev
+  frei0r-plugins-dev melt libmlt-data zlib1g-dev libxml2-dev
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   binutils-mingw-w64-x86-64
 )
 # The fuzz targets: clang's libFuzzer and sanitizer runtimes.

@@ -1,6 +1,8 @@
 // The frei0r filter's parameters: three controls of its own, then the 28
 // sliders of the parameter table in their order, each named by its
-// identifier in lower case and set in the effect's own units.
+// identifier in lower case. The controls are text, so that no host clamps or
+// rescales them; the sliders are frei0r doubles from 0 to 1 across their
+// ranges (slider_scale.h).
 #pragma once
 
 #include "plugin/param_table.h"
@@ -15,15 +17,17 @@ namespace vornel_frei0r {
 // ffmpeg sets parameters by position only, so the controls that a clip needs
 // most (the look and the clock) come first.
 enum ControlParam : int {
-    PRESET_PARAM = 0,   // string: a preset's number or name
-    FRAME_RATE_PARAM,   // frames per second; 0: frame numbers from the time alone
-    TIME_SCALE_PARAM,   // host time units per second (1; ffmpeg passes milliseconds: 1000)
+    PRESET_PARAM = 0,   // a preset's number or name
+    FRAME_RATE_PARAM,   // "25", "30000/1001", "29.97"; "0": frame numbers from the time alone
+    TIME_SCALE_PARAM,   // host time units per second: "1"; ffmpeg passes milliseconds: "1000"
     FIRST_SLIDER_PARAM,
 };
 
+constexpr bool IsTextParam(int param) { return param >= 0 && param < FIRST_SLIDER_PARAM; }
+
 inline constexpr int kFilterParamCount = FIRST_SLIDER_PARAM + static_cast<int>(kSliderCount);
 
-// Ranges of the two numeric controls; values outside are clamped.
+// What the frame rate and the time scale may be; other text is refused.
 inline constexpr double kMaxFrameRate = 1000;
 inline constexpr double kMinTimeScale = 0.001;
 inline constexpr double kMaxTimeScale = 1000000;
@@ -65,17 +69,18 @@ struct FilterParamText {
 inline constexpr std::array<FilterParamText, kFilterParamCount> kFilterParamTexts = [] {
     std::array<FilterParamText, kFilterParamCount> texts{};
     texts[PRESET_PARAM].name.Append("preset");
-    texts[PRESET_PARAM].explanation.Append("Look to start from: a preset number 1 to 8 or its name, e.g. Televisor CRT");
+    texts[PRESET_PARAM].explanation.Append(
+        "Look: a preset number 1 to 8 or its name, e.g. Televisor CRT; sliders at their defaults follow it");
     texts[FRAME_RATE_PARAM].name.Append("frame_rate");
     texts[FRAME_RATE_PARAM].explanation.Append(
-        "Frames per second of the clip (e.g. 25, 29.97); 0: frame numbers from the time in milliseconds");
+        "Frames per second of the clip: 25, 30000/1001, 29.97; 0: frame numbers from the time in milliseconds");
     texts[TIME_SCALE_PARAM].name.Append("time_scale");
-    texts[TIME_SCALE_PARAM].explanation.Append("Host time units per second: 1 (MLT), 1000 for ffmpeg");
+    texts[TIME_SCALE_PARAM].explanation.Append("Host time units per second: 1 (MLT, GStreamer), 1000 for ffmpeg");
     for (std::size_t k = 0; k < kSliderCount; ++k) {
         const ParamRow& row = kParamTable[kSliderIndices[k]];
         FilterParamText& text = texts[FIRST_SLIDER_PARAM + k];
         // "COLOR_BLEED" is named color_bleed and explained as "Color bleed
-        // (Sangrado de color): 0 to 200, default 65".
+        // (Sangrado de color): 0 to 1 for 0 to 200, default 65".
         for (std::size_t i = 0; i < row.identifier.size(); ++i) {
             const char c = row.identifier[i];
             const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
@@ -85,7 +90,7 @@ inline constexpr std::array<FilterParamText, kFilterParamCount> kFilterParamText
         }
         text.explanation.Append(" (");
         text.explanation.Append(row.label);
-        text.explanation.Append("): ");
+        text.explanation.Append("): 0 to 1 for ");
         text.explanation.AppendWhole(row.minimum);
         text.explanation.Append(" to ");
         text.explanation.AppendWhole(row.maximum);
@@ -116,7 +121,7 @@ constexpr bool SliderRangesAreWholeNumbers() {
 static_assert(SliderRangesAreWholeNumbers());
 static_assert(std::string_view(kFilterParamTexts[FIRST_SLIDER_PARAM + 1].name.c_str()) == "color_bleed");
 static_assert(std::string_view(kFilterParamTexts[FIRST_SLIDER_PARAM + 1].explanation.c_str()) ==
-              "Color bleed (Sangrado de color): 0 to 200, default 65");
+              "Color bleed (Sangrado de color): 0 to 1 for 0 to 200, default 65");
 
 // The longest explanation fits its text, so none is cut short.
 constexpr bool ExplanationsFit() {

@@ -13,14 +13,27 @@
 #include "render/frame_rate.h"
 #include "render/frame_time.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace vornel_frei0r {
 
 // `rate` above 0 and at most 1000.
 RateFraction RateAsFraction(double rate);
 
-// `hostTime` in units of 1/`timeScale` second; `rate` 0 or as above. Times
-// that are not numbers count as 0; frame numbers stop at the ends of the
-// host clock's signed 32-bit range, as `vornel render --time` does.
-FrameTime FrameTimeForHost(double hostTime, double timeScale, double rate);
+// A time the filter can use: a number no further from the start than the
+// host clock's signed 32-bit range of milliseconds (about 24.8 days). ffmpeg
+// passes its "no time" (about -9.2e18 time-base units) as such a value for
+// every frame of some clips.
+bool UsableHostTime(double hostTime, double timeScale);
+
+// Frame `arrival` (counted from 0) at `rate`, or at 25 frames a second with
+// no rate: the time of a frame whose host gave no usable time.
+FrameTime FrameTimeOfArrival(std::int64_t arrival, const std::optional<RateFraction>& rate);
+
+// `hostTime` in units of 1/`timeScale` second; no `rate` for the millisecond
+// rule. Times that are not numbers count as 0; frame numbers stop at the ends
+// of the host clock's signed 32-bit range, as `vornel render --time` does.
+FrameTime FrameTimeForHost(double hostTime, double timeScale, const std::optional<RateFraction>& rate);
 
 }  // namespace vornel_frei0r

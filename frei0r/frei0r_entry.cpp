@@ -16,6 +16,9 @@ extern "C" {
 
 using vornel_frei0r::FilterInstance;
 
+// ffmpeg's rows are whole multiples of this many RGBA pixels (64 bytes).
+constexpr unsigned kFfmpegRowPixels = 16;
+
 namespace {
 
 void ReportFailure(const char* what, const char* why) {
@@ -48,7 +51,7 @@ VORNEL_EXPORT void f0r_get_param_info(f0r_param_info_t* info, int param_index) {
     if (info == nullptr || param_index < 0 || param_index >= vornel_frei0r::kFilterParamCount) return;
     const auto& text = vornel_frei0r::kFilterParamTexts[static_cast<std::size_t>(param_index)];
     info->name = text.name.c_str();
-    info->type = param_index == vornel_frei0r::PRESET_PARAM ? F0R_PARAM_STRING : F0R_PARAM_DOUBLE;
+    info->type = vornel_frei0r::IsTextParam(param_index) ? F0R_PARAM_STRING : F0R_PARAM_DOUBLE;
     info->explanation = text.explanation.c_str();
 }
 
@@ -56,21 +59,21 @@ VORNEL_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int heig
     // frei0r asks hosts for sides that are multiples of 8 from 8 to 2048.
     // The effect needs neither rule and hosts do not keep to it (MLT previews
     // at any size, ffmpeg passes every size), so every size the vornel tool
-    // renders is rendered, and a size outside the rule is named on stderr:
-    // frei0r cannot tell a filter that a host pads its rows.
+    // renders is rendered. A frei0r frame has no row length, and ffmpeg 5.1
+    // lays out rows in steps of 64 bytes: widths that are not a multiple of
+    // 16 pixels reach the filter with padded rows, which it cannot see.
     if (width < 1 || height < 1 || width > FilterInstance::kMaxSide || height > FilterInstance::kMaxSide) {
         std::fprintf(stderr, "vornel: cannot render %ux%u frames: width and height must be 1 to %u\n", width,
                      height, FilterInstance::kMaxSide);
         return nullptr;
     }
-    if (width % 8 != 0 || height % 8 != 0) {
+    if (width % kFfmpegRowPixels != 0) {
+        const unsigned padded = (width / kFfmpegRowPixels + 1) * kFfmpegRowPixels;
         std::fprintf(stderr,
-                     "vornel: %ux%u frames: frei0r wants sides that are multiples of 8; rendering them, but a host "
-                     "that pads the rows of such frames gets a skewed picture\n",
-                     width, height);
-    } else if (width > 2048 || height > 2048) {
-        std::fprintf(stderr, "vornel: %ux%u frames: frei0r wants sides from 8 to 2048; rendering them all the same\n",
-                     width, height);
+                     "vornel: %ux%u frames: ffmpeg pads the rows of frames whose width is not a multiple of %u "
+                     "pixels, and a frei0r filter cannot know it, so there the picture comes out sheared; in ffmpeg "
+                     "pad the width to %u and crop it after: -vf \"pad=%u:ih,frei0r=vornel:...,crop=%u:ih:0:0\"\n",
+                     width, height, kFfmpegRowPixels, padded, padded, width);
     }
     try {
         return new FilterInstance(width, height);
@@ -103,7 +106,7 @@ VORNEL_EXPORT void f0r_get_param_value(f0r_instance_t instance, f0r_param_t para
 VORNEL_EXPORT void f0r_update(f0r_instance_t instance, double time, const uint32_t* inframe, uint32_t* outframe) {
     if (instance == nullptr || inframe == nullptr || outframe == nullptr) return;
     try {
-        static_cast<const FilterInstance*>(instance)->Render(time, inframe, outframe);
+        static_cast<FilterInstance*>(instance)->Render(time, inframe, outframe);
     } catch (const std::bad_alloc&) {
         ReportFailure("cannot render a frame", "out of memory");
     } catch (const std::exception& error) {

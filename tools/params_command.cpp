@@ -1,6 +1,7 @@
 #include "tools/params_command.h"
 
 #include "frei0r/filter_params.h"
+#include "frei0r/slider_scale.h"
 #include "plugin/param_table.h"
 #include "plugin/preset_table.h"
 #include "tools/value_parsing.h"
@@ -28,31 +29,33 @@ std::string Plain(double value) {
     return text;
 }
 
-// The frei0r filter's parameters in the order hosts number them.
+// The frei0r filter's parameters in the order hosts number them: the text
+// controls, then each slider's 0 to 1 with the units it spans and its value
+// at the default.
 std::string DescribeFrei0rParameters() {
     using namespace vornel_frei0r;
     std::string out = "\nfrei0r filter vornel.so (" + std::to_string(kFilterParamCount) +
                       " parameters; ffmpeg sets them by position, melt by name or position):\n";
-    out += "position  " + Pad("name", 22) + Pad("range", 22) + "default\n";
+    out += "position  " + Pad("name", 20) + Pad("value", 30) + "default\n";
     for (int param = 0; param < kFilterParamCount; ++param) {
         std::string range;
         std::string dephault;
         if (param == PRESET_PARAM) {
-            range = "1 to " + std::to_string(kPresetCount) + " or a name";
+            range = "text: 1 to " + std::to_string(kPresetCount) + " or a name";
             dephault = std::string(PresetName(1));
         } else if (param == FRAME_RATE_PARAM) {
-            range = "0 to " + Plain(kMaxFrameRate);
-            dephault = "0 (none)";
+            range = "text: 25, 30000/1001, 29.97";
+            dephault = "0 (none: milliseconds)";
         } else if (param == TIME_SCALE_PARAM) {
-            range = Plain(kMinTimeScale) + " to " + Plain(kMaxTimeScale);
+            range = "text: units per second";
             dephault = "1 (ffmpeg: 1000)";
         } else {
-            const ParamRow& row = kParamTable[kSliderIndices[static_cast<std::size_t>(param - FIRST_SLIDER_PARAM)]];
-            range = Plain(row.minimum) + " to " + Plain(row.maximum);
-            dephault = Plain(row.dephault);
+            const ParamRow& row = SliderRow(static_cast<std::size_t>(param - FIRST_SLIDER_PARAM));
+            range = "0 to 1 for " + Plain(row.minimum) + " to " + Plain(row.maximum);
+            dephault = Plain(NormalisedDefault(row)) + " (" + Plain(row.dephault) + ")";
         }
         out += PadLeft(std::to_string(param), 8) + "  " +
-               Pad(kFilterParamTexts[static_cast<std::size_t>(param)].name.c_str(), 22) + Pad(range, 22) + dephault +
+               Pad(kFilterParamTexts[static_cast<std::size_t>(param)].name.c_str(), 20) + Pad(range, 30) + dephault +
                "\n";
     }
     return out;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -78,7 +79,7 @@ TEST_F(FilterRenderTest, AtZeroAmountEachPixelOnlyMakesTheTripThroughPremultipli
 
     Instance instance(filter_, kWidth, kHeight);
     ASSERT_NE(instance.handle, nullptr);
-    instance.Set(kAmount, 0.0);
+    instance.Set(kAmount, 0.0);  // the minimum, 0 %
     const Bytes output = instance.Render(1.5, frame);
     for (std::size_t p = 0; p < kWidth * kHeight; ++p) {
         const StraightPixel& expected = cases[p % std::size(cases)];
@@ -90,8 +91,8 @@ TEST_F(FilterRenderTest, AtZeroAmountEachPixelOnlyMakesTheTripThroughPremultipli
 
 struct Look {
     const char* what;
-    std::vector<std::pair<int, double>> numbers;
-    const char* preset;  // or null
+    std::vector<std::pair<int, const char*>> texts;
+    std::vector<std::pair<int, double>> numbers;  // 0 to 1
     double time;
     std::string vornelTime;
     std::vector<std::string> vornelSettings;
@@ -104,21 +105,22 @@ TEST_F(FilterRenderTest, RendersWhatVornelRendersFromTheSameImage) {
     WritePng("in_001.png", input, kWidth, kHeight);
 
     const Look looks[] = {
-        {"preset by name at 25 frames a second, frame 3", {{kFrameRate, 25}}, "Cinta danada", 0.12, "3,1,25",
-         {"--preset", "Cinta danada"}},
-        {"preset by number and sliders over it", {{kFrameRate, 25}, {kColorBleed, 150}, {kSeed, 7}, {kAmount, 70}},
-         "3", 2.0, "50,1,25", {"--preset", "3", "--set", "COLOR_BLEED=150", "--set", "SEED=7", "--set", "AMOUNT=70"}},
-        {"29.97 frames a second, frame 10", {{kFrameRate, 29.97}}, "Magenta", 10 * 1001 / 30000.0, "10010,1001,30000",
-         {"--preset", "Magenta"}},
-        {"no frame rate: the frame number is the time in milliseconds", {}, nullptr, 1.2346, "1235,1,1000", {}},
-        {"the time in milliseconds as ffmpeg passes it", {{kTimeScale, 1000}, {kFrameRate, 25}}, "Cine calido", 480,
-         "12,1,25", {"--preset", "Cine calido"}},
+        {"preset by name at 25 frames a second, frame 3", {{kPreset, "Cinta danada"}, {kFrameRate, "25"}}, {}, 0.12,
+         "3,1,25", {"--preset", "Cinta danada"}},
+        {"preset by number and sliders over it", {{kPreset, "3"}, {kFrameRate, "25"}},
+         {{kColorBleed, 0.75}, {kSeed, 0.0007}, {kAmount, 0.7}}, 2.0, "50,1,25",
+         {"--preset", "3", "--set", "COLOR_BLEED=150", "--set", "SEED=7", "--set", "AMOUNT=70"}},
+        {"30000/1001 frames a second, frame 10", {{kPreset, "Magenta"}, {kFrameRate, "30000/1001"}}, {},
+         10 * 1001 / 30000.0, "10010,1001,30000", {"--preset", "Magenta"}},
+        {"no frame rate: the frame number is the time in milliseconds", {}, {}, 1.2346, "1235,1,1000", {}},
+        {"the time in milliseconds as ffmpeg passes it", {{kPreset, "Cine calido"}, {kTimeScale, "1000"}, {kFrameRate, "25"}},
+         {}, 480, "12,1,25", {"--preset", "Cine calido"}},
     };
     for (const Look& look : looks) {
         SCOPED_TRACE(look.what);
         Instance instance(filter_, kWidth, kHeight);
         ASSERT_NE(instance.handle, nullptr);
-        if (look.preset != nullptr) instance.Set(kPreset, look.preset);
+        for (const auto& [index, text] : look.texts) instance.Set(index, text);
         for (const auto& [index, value] : look.numbers) instance.Set(index, value);
         const Bytes filtered = instance.Render(look.time, input);
         const Bytes rendered = VornelFrames(1, [&](int) { return look.vornelTime; }, look.vornelSettings);
@@ -137,7 +139,7 @@ TEST_F(FilterRenderTest, KeepsNothingFromOneFrameToTheNext) {
     Instance instance(filter_, kWidth, kHeight);
     ASSERT_NE(instance.handle, nullptr);
     instance.Set(kPreset, "Cinta danada");
-    instance.Set(kFrameRate, 25.0);
+    instance.Set(kFrameRate, "25");
     const Bytes before = instance.Render(0.4, first);
     const Bytes other = instance.Render(0.44, second);
     const Bytes again = instance.Render(0.4, first);
@@ -148,12 +150,50 @@ TEST_F(FilterRenderTest, KeepsNothingFromOneFrameToTheNext) {
     // A new instance, and a frame rendered into its own input, give the same pixels.
     Instance fresh(filter_, kWidth, kHeight);
     fresh.Set(kPreset, "4");
-    fresh.Set(kFrameRate, 25.0);
+    fresh.Set(kFrameRate, "25");
     EXPECT_TRUE(fresh.Render(0.4, first) == before);
     Bytes inPlace = first;
     filter_.update(fresh.handle, 0.4, reinterpret_cast<const std::uint32_t*>(inPlace.data()),
                    reinterpret_cast<std::uint32_t*>(inPlace.data()));
     EXPECT_TRUE(inPlace == before);
+}
+
+TEST_F(FilterRenderTest, FramesWithoutAUsableTimeAreNamedOnceAndNumberedInTheOrderTheyArrive) {
+    constexpr unsigned kWidth = 32;
+    constexpr unsigned kHeight = 16;
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* what;
+        double time;
+        const char* said;
+    } cases[] = {
+        {"ffmpeg's no time", -7.2e17, "vornel: the host passed the time -7.2e+17 (time_scale 1000)"},
+        {"not a number", kNan, "the time nan (time_scale 1000)"},
+        {"far beyond the clock", 1e16, "the time 1e+16"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Instance usable(filter_, kWidth, kHeight);
+        Instance unusable(filter_, kWidth, kHeight);
+        for (Instance* instance : {&usable, &unusable}) {
+            instance->Set(kPreset, "4");
+            instance->Set(kFrameRate, "25");
+            instance->Set(kTimeScale, "1000");
+        }
+        std::vector<Bytes> frames;
+        const std::string said = frei0r_test::CaptureStderr([&] {
+            for (int k = 0; k < 3; ++k) frames.push_back(unusable.Render(c.time, StraightTestFrame(kWidth, kHeight, k)));
+        });
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("numbered in the order they arrive, at 25 frames a second"), std::string::npos) << said;
+        EXPECT_NE(said.find("setpts=N/FRAME_RATE/TB"), std::string::npos) << said;
+        EXPECT_EQ(said.find("vornel: the host passed", said.find("vornel: the host passed") + 1), std::string::npos)
+            << "said once: " << said;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(frames[static_cast<std::size_t>(k)] == usable.Render(40.0 * k, StraightTestFrame(kWidth, kHeight, k)))
+                << "frame " << k;
+        }
+    }
 }
 
 TEST_F(FilterRenderTest, InstancesRenderSideBySideOnTheirOwnThreads) {
@@ -168,7 +208,7 @@ TEST_F(FilterRenderTest, InstancesRenderSideBySideOnTheirOwnThreads) {
     for (int t = 0; t < kThreads; ++t) {
         Instance instance(filter_, kWidth, kHeight);
         instance.Set(kPreset, presets[t]);
-        instance.Set(kFrameRate, 30.0);
+        instance.Set(kFrameRate, "30");
         for (int k = 0; k < kFrames; ++k) expected[static_cast<std::size_t>(t)].push_back(instance.Render(k / 30.0, StraightTestFrame(kWidth, kHeight, k)));
     }
 
@@ -178,7 +218,7 @@ TEST_F(FilterRenderTest, InstancesRenderSideBySideOnTheirOwnThreads) {
         threads.emplace_back([&, t] {
             Instance instance(filter_, kWidth, kHeight);
             instance.Set(kPreset, presets[t]);
-            instance.Set(kFrameRate, 30.0);
+            instance.Set(kFrameRate, "30");
             for (int k = 0; k < kFrames; ++k) got[static_cast<std::size_t>(t)].push_back(instance.Render(k / 30.0, StraightTestFrame(kWidth, kHeight, k)));
         });
     }
@@ -203,8 +243,8 @@ TEST_F(FilterRenderTest, OneInstanceServesSeveralThreadsAsMeltUsesIt) {
     ASSERT_NE(instance.handle, nullptr);
     const auto configure = [](Instance& target) {
         target.Set(kPreset, "Televisor CRT");
-        target.Set(kFrameRate, 25.0);
-        target.Set(kColorBleed, 120.0);
+        target.Set(kFrameRate, "25");
+        target.Set(kColorBleed, 0.6);
     };
     std::vector<Bytes> expected;
     {

@@ -8,11 +8,18 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace {
 
 using vornel_frei0r::FrameTimeForHost;
 using vornel_frei0r::RateAsFraction;
+
+// A rate as the filter holds it: none for 0.
+std::optional<RateFraction> Rate(double framesPerSecond) {
+    if (framesPerSecond == 0) return std::nullopt;
+    return RateAsFraction(framesPerSecond);
+}
 
 struct ClockCase {
     const char* what;
@@ -54,7 +61,7 @@ TEST(FrameClockTest, GivesTheFrameNumbersAndTimesOfAClipOfTheRate) {
         {"beyond the range at 30000/1001 stays a whole frame", 1e12, 1, 29.97, kMax / 1001 * 1001, 1001, 30000},
     };
     for (const ClockCase& c : cases) {
-        const FrameTime got = FrameTimeForHost(c.time, c.timeScale, c.rate);
+        const FrameTime got = FrameTimeForHost(c.time, c.timeScale, Rate(c.rate));
         const FrameTime expected = FrameTimeOfHostClock(c.current, c.step, c.scale);
         EXPECT_EQ(got.seconds, expected.seconds) << c.what;
         EXPECT_EQ(got.index, expected.index) << c.what;
@@ -68,11 +75,33 @@ TEST(FrameClockTest, NeighbouringFramesOfCommonRatesGetNeighbouringNumbers) {
           std::tuple{50.0, 50, 1}, std::tuple{59.94, 60000, 1001}, std::tuple{120.0, 120, 1}}) {
         for (int k = 0; k < 2000; k += 7) {
             const double milliseconds = static_cast<double>(k) * denominator / numerator * 1000;
-            const FrameTime time = FrameTimeForHost(milliseconds, 1000, rate);
+            const FrameTime time = FrameTimeForHost(milliseconds, 1000, Rate(rate));
             ASSERT_EQ(time.index, k) << rate << " fps";
             ASSERT_EQ(time.seconds, static_cast<double>(k) * denominator / numerator) << rate << " fps";
         }
     }
+}
+
+TEST(FrameClockTest, TimesBeyondTheHostClocksRangeOrNotNumbersAreNotUsable) {
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        double time;
+        double timeScale;
+        bool usable;
+    } cases[] = {
+        {0, 1, true},          {-0.5, 1, true},        {2147483.647, 1, true}, {2147483.648, 1, false},
+        {-2147483647, 1000, true}, {-2147483648, 1000, false},
+        {-7.2e17, 1000, false},  // ffmpeg's "no time" for a clip at a time base of 1/12800
+        {kNan, 1, false},        {kInf, 1000, false},   {-kInf, 1, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vornel_frei0r::UsableHostTime(c.time, c.timeScale), c.usable) << c.time << " / " << c.timeScale;
+    }
+    const FrameTime third = vornel_frei0r::FrameTimeOfArrival(2, std::nullopt);
+    EXPECT_EQ(third.index, 2);
+    EXPECT_EQ(third.seconds, 0.08) << "25 frames a second without a rate";
+    EXPECT_EQ(vornel_frei0r::FrameTimeOfArrival(3, RateFraction{30000, 1001}).seconds, 3 * 1001 / 30000.0);
 }
 
 TEST(FrameClockTest, RatesBecomeTheFractionsOfVornelFps) {

@@ -26,7 +26,7 @@ std::vector<std::string> HostTest::HostEnvironment() const {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view variable = *entry;
-        const bool replaced = variable.starts_with("FREI0R_PATH=") ||
+        const bool replaced = variable.starts_with("FREI0R_PATH=") || variable.starts_with("GST_REGISTRY=") ||
                               (!preload.empty() && (variable.starts_with("LD_PRELOAD=") || variable.starts_with("ASAN_OPTIONS=")));
         if (!replaced) environment.emplace_back(variable);
     }
@@ -53,6 +53,25 @@ tool_test::RunResult HostTest::Melt(const std::vector<std::string>& args) const 
     tool_test::RunOptions options;
     options.workingDirectory = dir_.string();
     options.environment = HostEnvironment();
+    return tool_test::RunProgram(argv, options);
+}
+
+tool_test::RunResult HostTest::MeltWithin(int seconds, const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{"timeout", "--kill-after=10", std::to_string(seconds), VORNEL_MELT_PROGRAM, "-quiet"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    tool_test::RunOptions options;
+    options.workingDirectory = dir_.string();
+    options.environment = HostEnvironment();
+    return tool_test::RunProgram(argv, options);
+}
+
+tool_test::RunResult HostTest::GstLaunch(const std::vector<std::string>& pipeline) const {
+    std::vector<std::string> argv{VORNEL_GST_LAUNCH_PROGRAM, "-q"};
+    argv.insert(argv.end(), pipeline.begin(), pipeline.end());
+    tool_test::RunOptions options;
+    options.workingDirectory = dir_.string();
+    options.environment = HostEnvironment();
+    options.environment.insert(options.environment.begin(), "GST_REGISTRY=" + PathOf("gst-registry.bin"));
     return tool_test::RunProgram(argv, options);
 }
 

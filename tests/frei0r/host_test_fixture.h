@@ -27,6 +27,12 @@ protected:
     // ffmpeg without a shell, quiet but for errors and the filter's own words.
     tool_test::RunResult Ffmpeg(const std::vector<std::string>& args) const;
     tool_test::RunResult Melt(const std::vector<std::string>& args) const;
+    // melt stopped by timeout(1) after `seconds`, which then exits kTimedOut.
+    tool_test::RunResult MeltWithin(int seconds, const std::vector<std::string>& args) const;
+    static constexpr int kTimedOut = 124;
+    // gst-launch-1.0 with a registry of the test's own, so the build tree's
+    // filter is found and no cache outside the folder is touched.
+    tool_test::RunResult GstLaunch(const std::vector<std::string>& pipeline) const;
 
     // One image file, losslessly, from straight RGBA.
     void WritePng(const std::string& name, const Bytes& rgba, int width, int height) const;
