@@ -2,6 +2,7 @@
 
 #include "tools/fd_io.h"
 #include "tools/pixel_conversion.h"
+#include "tools/sequence_output.h"
 #include "tools/tool_error.h"
 
 #include <algorithm>
@@ -177,71 +178,29 @@ bool IsSequencePattern(const std::string& path) {
 
 namespace {
 
-// An image-sequence pattern taken apart: "seq/f_%03d.png" is the folder
-// "seq/", "f_", a number of at least 3 digits (zero-padded), ".png".
-struct SequenceName {
-    std::string folder;  // with its '/', or empty for the working folder
-    std::string before;
-    std::string after;
-    std::size_t digits = 1;  // the fewest digits a frame's number has
-};
-
-std::optional<SequenceName> SplitPattern(const std::string& pattern) {
-    const auto slash = pattern.find_last_of('/');
-    SequenceName name;
-    name.folder = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
-    const std::string file = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-    for (auto at = file.find('%'); at != std::string::npos; at = file.find('%', at + 1)) {
-        auto end = at + 1;
-        while (end < file.size() && std::isdigit(static_cast<unsigned char>(file[end]))) ++end;
-        if (end >= file.size() || file[end] != 'd') continue;
-        const std::string width = file.substr(at + 1, end - at - 1);
-        if (width.size() > 1 && width[0] == '0') name.digits = static_cast<std::size_t>(std::stoi(width.substr(1)));
-        name.before = file.substr(0, at);
-        name.after = file.substr(end + 1);
-        return name;
-    }
-    return std::nullopt;
-}
-
-// The frame number a file name stands for in the sequence, if it is one of its names.
-std::optional<std::int64_t> FrameNumberOf(const std::string& file, const SequenceName& name) {
-    if (file.size() < name.before.size() + name.after.size() + name.digits || !file.starts_with(name.before) ||
-        !file.ends_with(name.after)) {
-        return std::nullopt;
-    }
-    const std::string number = file.substr(name.before.size(), file.size() - name.before.size() - name.after.size());
-    if (number.size() > 18 || number.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    return std::stoll(number);
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat x {}, y {};
     return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
+std::string FolderOrHere(const std::string& folder) { return folder.empty() ? "." : folder; }
+
 // The numbers of the sequence's files from `startNumber` on, in order.
-std::vector<std::int64_t> SequenceNumbers(const SequenceName& name, std::int64_t startNumber) {
+std::vector<std::int64_t> SequenceNumbers(const SequencePattern& name, std::int64_t startNumber) {
     std::vector<std::int64_t> numbers;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(name.folder.empty() ? "." : name.folder, error)) {
-        const auto number = FrameNumberOf(entry.path().filename().string(), name);
+    for (const auto& entry : std::filesystem::directory_iterator(FolderOrHere(name.Folder()), error)) {
+        const auto number = name.NumberOf(entry.path().filename().string());
         if (number && *number >= startNumber) numbers.push_back(*number);
     }
     std::sort(numbers.begin(), numbers.end());
     return numbers;
 }
 
-std::string FrameFileName(const SequenceName& name, std::int64_t number) {
-    std::string digits = std::to_string(number);
-    if (digits.size() < name.digits) digits.insert(0, name.digits - digits.size(), '0');
-    return name.folder + name.before + digits + name.after;
-}
-
 // The count of the sequence's frames from `startNumber`: a run without a gap.
 // A gap with frames after it would end the reading there without a word.
 std::int64_t CountSequenceFrames(const std::string& pattern, std::int64_t startNumber) {
-    const auto name = SplitPattern(pattern);
+    const auto name = SequencePattern::Parse(pattern);
     if (!name) return 0;
     const std::vector<std::int64_t> numbers = SequenceNumbers(*name, startNumber);
     if (numbers.empty()) return 0;
@@ -251,7 +210,7 @@ std::int64_t CountSequenceFrames(const std::string& pattern, std::int64_t startN
         if (numbers[i] == expected) continue;
         const std::int64_t later = static_cast<std::int64_t>(numbers.size() - i);
         throw ToolError("the image sequence '" + pattern + "' has no frame " + std::to_string(expected) + " ('" +
-                        FrameFileName(*name, expected) + "'), but " + std::to_string(later) +
+                        name->NameOf(expected) + "'), but " + std::to_string(later) +
                         (later == 1 ? " frame follows" : " frames follow") +
                         "; fill the gap, or give --start to render the frames after it");
     }
@@ -275,15 +234,15 @@ bool IsAnimatedPng(const std::string& path) {
 }
 
 bool NamesAFrameOf(const std::string& output, const std::string& pattern) {
-    const auto name = SplitPattern(pattern);
+    const auto name = SequencePattern::Parse(pattern);
     if (!name) return false;
     const auto slash = output.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash + 1);
     const std::string file = slash == std::string::npos ? output : output.substr(slash + 1);
     // An output sequence of the same names writes over the input's frames too.
-    const auto outputName = SplitPattern(file);
-    const bool samePattern = outputName && outputName->before == name->before && outputName->after == name->after;
-    return (samePattern || FrameNumberOf(file, *name)) && SameFile(folder, name->folder.empty() ? "." : name->folder);
+    const auto outputName = SequencePattern::Parse(file);
+    const bool samePattern = outputName && name->NumberOf(outputName->NameOf(0));
+    return (samePattern || name->NumberOf(file)) && SameFile(folder, FolderOrHere(name->Folder()));
 }
 
 VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startNumber) {
