@@ -197,9 +197,10 @@ std::vector<std::int64_t> SequenceNumbers(const SequencePattern& name, std::int6
     return numbers;
 }
 
-// The count of the sequence's frames from `startNumber`: a run without a gap.
-// A gap with frames after it would end the reading there without a word.
-std::int64_t CountSequenceFrames(const std::string& pattern, std::int64_t startNumber) {
+// The count of the sequence's frames from `startNumber`: a run without a
+// gap. A gap with frames after it would end the reading there without a
+// word: `gap` then says so, for a render that reaches it.
+std::int64_t CountSequenceFrames(const std::string& pattern, std::int64_t startNumber, std::string& gap) {
     const auto name = SequencePattern::Parse(pattern);
     if (!name) return 0;
     const std::vector<std::int64_t> numbers = SequenceNumbers(*name, startNumber);
@@ -209,10 +210,11 @@ std::int64_t CountSequenceFrames(const std::string& pattern, std::int64_t startN
     for (std::size_t i = 0; i < numbers.size(); ++i, ++expected) {
         if (numbers[i] == expected) continue;
         const std::int64_t later = static_cast<std::int64_t>(numbers.size() - i);
-        throw ToolError("the image sequence '" + pattern + "' has no frame " + std::to_string(expected) + " ('" +
-                        name->NameOf(expected) + "'), but " + std::to_string(later) +
-                        (later == 1 ? " frame follows" : " frames follow") +
-                        "; fill the gap, or give --start to render the frames after it");
+        gap = "the image sequence '" + pattern + "' has no frame " + std::to_string(expected) + " ('" +
+              name->NameOf(expected) + "'), but " + std::to_string(later) +
+              (later == 1 ? " frame follows" : " frames follow") +
+              "; fill the gap, or render the frames before it (--frames) or after it (--start)";
+        return static_cast<std::int64_t>(i);
     }
     return static_cast<std::int64_t>(numbers.size());
 }
@@ -320,7 +322,7 @@ VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startN
     info.frameCount = CountFrom(field("nb_frames"));
     info.frameCountExact = info.frameCount.has_value();
     if (sequence) {
-        info.frameCount = CountSequenceFrames(path, startNumber);
+        info.frameCount = CountSequenceFrames(path, startNumber, info.gap);
         info.frameCountExact = *info.frameCount > 0;
         if (!info.frameCountExact) info.frameCount.reset();
     }

@@ -134,6 +134,12 @@ const HostileCase kCases[] = {
      },
      {"seq/f_%03d.png", "-o", "out.mp4"}, 1,
      "the image sequence 'seq/f_%03d.png' has no frame 10 ('seq/f_010.png'), but 13 frames follow"},
+    {"SequenceRenderedUpToItsGap",
+     [](const HostileInputTest& t) {
+         t.Sequence();
+         std::filesystem::remove(t.dir_ / "seq/f_010.png");
+     },
+     {"seq/f_%03d.png", "--frames", "10", "-o", "out.mkv"}, 0, "", "out.mkv", "", "64x48", 10},
     {"SequenceWithATruncatedFrame",
      [](const HostileInputTest& t) {
          t.Sequence();
