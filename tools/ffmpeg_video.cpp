@@ -449,14 +449,20 @@ void VideoSource::Finish() {
         throw ToolError("'" + options_.path + "' ends before " + options_.firstFrameName);
     }
     if (framesRead_ == 0) throw ToolError("'" + options_.path + "' holds no video frames");
-    // A damaged or cut clip or sequence decodes short without failing.
-    if (options_.frameCountExact && options_.frameCount) {
+    // A damaged or cut clip or sequence decodes short without failing. A
+    // count estimated from the duration (which frames off one rate miss) is
+    // held to only where ffmpeg also said the file is cut or damaged.
+    if (options_.frameCount) {
         std::int64_t expected = *options_.frameCount;
         if (options_.maxFrames) expected = std::min(expected, *options_.maxFrames);
-        if (framesRead_ < expected) {
-            const std::string why = ffmpeg_->LastErrorLine();
+        const std::string why = ffmpeg_->LastErrorLine();
+        const bool damaged = why.find("ended prematurely") != std::string::npos ||
+                             why.find("partial file") != std::string::npos ||
+                             why.find("Invalid data found") != std::string::npos;
+        if (framesRead_ < expected && (options_.frameCountExact || damaged)) {
             throw ToolError("cannot read all of '" + options_.path + "': ffmpeg decoded " +
-                            std::to_string(framesRead_) + " of its " + std::to_string(expected) + " frames" +
+                            std::to_string(framesRead_) + " of its " + (options_.frameCountExact ? "" : "about ") +
+                            std::to_string(expected) + " frames" +
                             (why.empty() ? std::string() : " (" + Respell(why, {options_.path}, options_.path) + ")"));
         }
     }

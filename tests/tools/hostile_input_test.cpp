@@ -127,6 +127,14 @@ const HostileCase kCases[] = {
          t.Truncate("clip.mp4", t.ReadFile("clip.mp4").size() / 2);
      },
      {"clip.mp4", "-o", "out.mp4"}, 1, "cannot read all of 'clip.mp4': ffmpeg decoded "},
+    // Matroska keeps no frame count: the duration's estimate and ffmpeg's error tell.
+    {"HalfAMatroskaClip",
+     [](const HostileInputTest& t) {
+         t.Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-frames:v", "50", "-c:v", "libx264",
+                   "clip.mkv"});
+         t.Truncate("clip.mkv", t.ReadFile("clip.mkv").size() / 2);
+     },
+     {"clip.mkv", "-o", "out.mp4"}, 1, "cannot read all of 'clip.mkv': ffmpeg decoded "},
     {"SequenceMissingAFrame",
      [](const HostileInputTest& t) {
          t.Sequence();
