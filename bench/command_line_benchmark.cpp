@@ -2,9 +2,7 @@
 // frames read from a file, rendered on one job and written to a file, next to
 // the render alone of the same frame in the same session. A pipeline run of
 // 2N frames less one of N frames is the time of N frames with the start-up
-// (the effect's setup, opening the files) taken out; its time is given per
-// frame, to set against the render alone, and so is the processor time of
-// all the threads (cpu_ms), which the load of a shared machine disturbs less.
+// (the effect's setup, opening the files) taken out.
 #include "render/pixel_format_info.h"
 #include "tools/effect_session.h"
 #include "tools/frame_timing.h"
@@ -112,37 +110,77 @@ void RunPipeline(const RawClip& clip, PixelFormatKind kind, int frames) {
     sink.Finish();
 }
 
-// Time of the frames beyond the first N: each iteration runs 2N frames and,
-// outside the timing, N frames.
+// Time of the frames beyond the first N, and beyond the render: each
+// iteration runs 2N frames and N frames through the pipeline and renders N
+// frames alone, one after the other, so that the load of a shared machine
+// weighs on all three alike. The manual time is the pipeline's time per extra
+// frame less the render's (the command line's overhead per frame); the
+// counters give the two, and the processor time of all the threads per extra
+// frame (cpu_ms).
 template <PixelFormatKind Kind>
-void BM_RawPipelinePerExtraFrame(benchmark::State& state) {
+void BM_RawPipelineOverhead(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     const int frames = static_cast<int>(state.range(0));
     const RawClip clip(Kind);
+    vornel::EffectSession session(vornel::EffectSettings{Kind, {}, {}});
+    const vornel::Frame input = PatternFrame(Kind);
+    vornel::Frame output;
     RunPipeline(clip, Kind, frames);  // warms the files
+    double pipelineSeconds = 0;
+    double renderSeconds = 0;
     double processorSeconds = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         const std::clock_t startClock = std::clock();
         RunPipeline(clip, Kind, 2 * frames);
-        const auto middle = std::chrono::steady_clock::now();
+        const auto middle = Clock::now();
         const std::clock_t middleClock = std::clock();
         RunPipeline(clip, Kind, frames);
-        const auto end = std::chrono::steady_clock::now();
+        const auto end = Clock::now();
         const std::clock_t endClock = std::clock();
+        for (int n = 0; n < frames; ++n) session.RenderInto(input, vornel::HostTime{n, 1, 24}, n, output);
+        const auto rendered = Clock::now();
         const std::chrono::duration<double> extra = (middle - start) - (end - middle);
-        state.SetIterationTime(extra.count() / frames);
-        processorSeconds += static_cast<double>((middleClock - startClock) - (endClock - middleClock)) / CLOCKS_PER_SEC;
+        const std::chrono::duration<double> render = rendered - end;
+        state.SetIterationTime((extra - render).count() / frames);
+        pipelineSeconds += extra.count() / frames;
+        renderSeconds += render.count() / frames;
+        processorSeconds += static_cast<double>((middleClock - startClock) - (endClock - middleClock)) /
+                            CLOCKS_PER_SEC / frames;
     }
-    // The processor time of all the process's threads per extra frame.
-    state.counters["cpu_ms"] = 1e3 * processorSeconds / (static_cast<double>(state.iterations()) * frames);
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["pipeline_ms"] = 1e3 * pipelineSeconds / iterations;
+    state.counters["render_ms"] = 1e3 * renderSeconds / iterations;
+    state.counters["cpu_ms"] = 1e3 * processorSeconds / iterations;
+}
+
+// What the main thread does for each frame while a worker renders: read one
+// raw frame and write one, on one thread like the render alone. While this
+// stays below the render's time, the worker never waits for a frame.
+template <PixelFormatKind Kind>
+void BM_RawReadAndWrite(benchmark::State& state) {
+    const RawClip clip(Kind);
+    vornel::Frame frame;
+    for (auto _ : state) {
+        state.PauseTiming();
+        vornel::RawFrameSource source(clip.input, Kind, kWidth, kHeight);
+        vornel::RawFrameSink sink(clip.output);
+        state.ResumeTiming();
+        for (int n = 0; n < kMostFrames && source.Next(frame); ++n) sink.Write(frame);
+        state.PauseTiming();
+        sink.Finish();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kMostFrames);
 }
 
 }  // namespace
 
-#define VORNEL_PIPELINE_BENCHMARKS(kind)                                                                   \
-    BENCHMARK_TEMPLATE(BM_RenderAlone, kind)->Unit(benchmark::kMillisecond)->UseRealTime();                \
-    BENCHMARK_TEMPLATE(BM_RawPipelinePerExtraFrame, kind)->Arg(kMostFrames / 2)->Unit(benchmark::kMillisecond) \
-        ->UseManualTime()->Iterations(5);
+#define VORNEL_PIPELINE_BENCHMARKS(kind)                                                                 \
+    BENCHMARK_TEMPLATE(BM_RenderAlone, kind)->Unit(benchmark::kMillisecond)->UseRealTime();              \
+    BENCHMARK_TEMPLATE(BM_RawReadAndWrite, kind)->Unit(benchmark::kMillisecond)->UseRealTime();          \
+    BENCHMARK_TEMPLATE(BM_RawPipelineOverhead, kind)->Arg(kMostFrames / 2)->Unit(benchmark::kMillisecond) \
+        ->UseManualTime()->Iterations(4)->Repetitions(3)->ReportAggregatesOnly(true);
 
 VORNEL_PIPELINE_BENCHMARKS(PixelFormatKind::ARGB8)
 VORNEL_PIPELINE_BENCHMARKS(PixelFormatKind::ARGB16)

@@ -51,7 +51,7 @@ std::optional<FrameRateChoice> ParseFrameRateText(std::string_view text) {
     const auto value = WholeNumber(text);
     if (!value || *value < 0 || *value > kMaxFrameRate) return std::nullopt;
     if (*value == 0) return FrameRateChoice{};
-    return FrameRateChoice{RateAsFraction(*value)};
+    return FrameRateChoice{RateFractionNear(*value)};
 }
 
 std::optional<double> ParseTimeScaleText(std::string_view text) {

@@ -3,18 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <numeric>
 
 namespace vornel_frei0r {
-
-RateFraction RateAsFraction(double rate) {
-    if (const auto ntsc = NtscRateNear(rate)) return *ntsc;
-    constexpr std::int64_t kMillionth = 1000000;
-    std::int64_t numerator = std::llround(rate * static_cast<double>(kMillionth));
-    if (numerator < 1) numerator = 1;
-    const std::int64_t divisor = std::gcd(numerator, kMillionth);
-    return {numerator / divisor, kMillionth / divisor};
-}
 
 namespace {
 

@@ -3,9 +3,10 @@
 //
 // With a frame rate R the frame number is the time in seconds times R,
 // rounded to the nearest whole number, and the frame's time is that frame's
-// start; R becomes the fraction that `vornel render --fps` makes of it (29.97,
-// 23.976, ... mean N*1000/1001, other rates count to six decimals), so the
-// filter and `vornel render` of a clip of that rate give the same pixels.
+// start; R becomes the fraction that `vornel render --fps` makes of it
+// (RateFractionNear: 29.97, 23.976, ... mean N*1000/1001, other rates count to
+// six decimals), so the filter and `vornel render` of a clip of that rate give
+// the same pixels.
 // With R = 0 the time is counted in whole milliseconds, each its own frame
 // number: distinct for any rate up to 1000 frames a second.
 #pragma once
@@ -17,9 +18,6 @@
 #include <optional>
 
 namespace vornel_frei0r {
-
-// `rate` above 0 and at most 1000.
-RateFraction RateAsFraction(double rate);
 
 // A time the filter can use: a number no further from the start than the
 // host clock's signed 32-bit range of milliseconds (about 24.8 days). ffmpeg

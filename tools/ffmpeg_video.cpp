@@ -2,6 +2,7 @@
 
 #include "tools/fd_io.h"
 #include "tools/pixel_conversion.h"
+#include "tools/sequence_output.h"
 #include "tools/tool_error.h"
 
 #include <algorithm>
@@ -177,71 +178,30 @@ bool IsSequencePattern(const std::string& path) {
 
 namespace {
 
-// An image-sequence pattern taken apart: "seq/f_%03d.png" is the folder
-// "seq/", "f_", a number of at least 3 digits (zero-padded), ".png".
-struct SequenceName {
-    std::string folder;  // with its '/', or empty for the working folder
-    std::string before;
-    std::string after;
-    std::size_t digits = 1;  // the fewest digits a frame's number has
-};
-
-std::optional<SequenceName> SplitPattern(const std::string& pattern) {
-    const auto slash = pattern.find_last_of('/');
-    SequenceName name;
-    name.folder = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
-    const std::string file = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-    for (auto at = file.find('%'); at != std::string::npos; at = file.find('%', at + 1)) {
-        auto end = at + 1;
-        while (end < file.size() && std::isdigit(static_cast<unsigned char>(file[end]))) ++end;
-        if (end >= file.size() || file[end] != 'd') continue;
-        const std::string width = file.substr(at + 1, end - at - 1);
-        if (width.size() > 1 && width[0] == '0') name.digits = static_cast<std::size_t>(std::stoi(width.substr(1)));
-        name.before = file.substr(0, at);
-        name.after = file.substr(end + 1);
-        return name;
-    }
-    return std::nullopt;
-}
-
-// The frame number a file name stands for in the sequence, if it is one of its names.
-std::optional<std::int64_t> FrameNumberOf(const std::string& file, const SequenceName& name) {
-    if (file.size() < name.before.size() + name.after.size() + name.digits || !file.starts_with(name.before) ||
-        !file.ends_with(name.after)) {
-        return std::nullopt;
-    }
-    const std::string number = file.substr(name.before.size(), file.size() - name.before.size() - name.after.size());
-    if (number.size() > 18 || number.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    return std::stoll(number);
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat x {}, y {};
     return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
+std::string FolderOrHere(const std::string& folder) { return folder.empty() ? "." : folder; }
+
 // The numbers of the sequence's files from `startNumber` on, in order.
-std::vector<std::int64_t> SequenceNumbers(const SequenceName& name, std::int64_t startNumber) {
+std::vector<std::int64_t> SequenceNumbers(const SequencePattern& name, std::int64_t startNumber) {
     std::vector<std::int64_t> numbers;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(name.folder.empty() ? "." : name.folder, error)) {
-        const auto number = FrameNumberOf(entry.path().filename().string(), name);
+    for (const auto& entry : std::filesystem::directory_iterator(FolderOrHere(name.Folder()), error)) {
+        const auto number = name.NumberOf(entry.path().filename().string());
         if (number && *number >= startNumber) numbers.push_back(*number);
     }
     std::sort(numbers.begin(), numbers.end());
     return numbers;
 }
 
-std::string FrameFileName(const SequenceName& name, std::int64_t number) {
-    std::string digits = std::to_string(number);
-    if (digits.size() < name.digits) digits.insert(0, name.digits - digits.size(), '0');
-    return name.folder + name.before + digits + name.after;
-}
-
-// The count of the sequence's frames from `startNumber`: a run without a gap.
-// A gap with frames after it would end the reading there without a word.
-std::int64_t CountSequenceFrames(const std::string& pattern, std::int64_t startNumber) {
-    const auto name = SplitPattern(pattern);
+// The count of the sequence's frames from `startNumber`: a run without a
+// gap. A gap with frames after it would end the reading there without a
+// word: `gap` then says so, for a render that reaches it.
+std::int64_t CountSequenceFrames(const std::string& pattern, std::int64_t startNumber, std::string& gap) {
+    const auto name = SequencePattern::Parse(pattern);
     if (!name) return 0;
     const std::vector<std::int64_t> numbers = SequenceNumbers(*name, startNumber);
     if (numbers.empty()) return 0;
@@ -250,10 +210,11 @@ std::int64_t CountSequenceFrames(const std::string& pattern, std::int64_t startN
     for (std::size_t i = 0; i < numbers.size(); ++i, ++expected) {
         if (numbers[i] == expected) continue;
         const std::int64_t later = static_cast<std::int64_t>(numbers.size() - i);
-        throw ToolError("the image sequence '" + pattern + "' has no frame " + std::to_string(expected) + " ('" +
-                        FrameFileName(*name, expected) + "'), but " + std::to_string(later) +
-                        (later == 1 ? " frame follows" : " frames follow") +
-                        "; fill the gap, or give --start to render the frames after it");
+        gap = "the image sequence '" + pattern + "' has no frame " + std::to_string(expected) + " ('" +
+              name->NameOf(expected) + "'), but " + std::to_string(later) +
+              (later == 1 ? " frame follows" : " frames follow") +
+              "; fill the gap, or render the frames before it (--frames) or after it (--start)";
+        return static_cast<std::int64_t>(i);
     }
     return static_cast<std::int64_t>(numbers.size());
 }
@@ -275,15 +236,15 @@ bool IsAnimatedPng(const std::string& path) {
 }
 
 bool NamesAFrameOf(const std::string& output, const std::string& pattern) {
-    const auto name = SplitPattern(pattern);
+    const auto name = SequencePattern::Parse(pattern);
     if (!name) return false;
     const auto slash = output.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash + 1);
     const std::string file = slash == std::string::npos ? output : output.substr(slash + 1);
     // An output sequence of the same names writes over the input's frames too.
-    const auto outputName = SplitPattern(file);
-    const bool samePattern = outputName && outputName->before == name->before && outputName->after == name->after;
-    return (samePattern || FrameNumberOf(file, *name)) && SameFile(folder, name->folder.empty() ? "." : name->folder);
+    const auto outputName = SequencePattern::Parse(file);
+    const bool samePattern = outputName && name->NumberOf(outputName->NameOf(0));
+    return (samePattern || name->NumberOf(file)) && SameFile(folder, FolderOrHere(name->Folder()));
 }
 
 VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startNumber) {
@@ -361,7 +322,7 @@ VideoInfo ProbeVideo(const std::string& path, bool sequence, std::int64_t startN
     info.frameCount = CountFrom(field("nb_frames"));
     info.frameCountExact = info.frameCount.has_value();
     if (sequence) {
-        info.frameCount = CountSequenceFrames(path, startNumber);
+        info.frameCount = CountSequenceFrames(path, startNumber, info.gap);
         info.frameCountExact = *info.frameCount > 0;
         if (!info.frameCountExact) info.frameCount.reset();
     }
@@ -488,14 +449,20 @@ void VideoSource::Finish() {
         throw ToolError("'" + options_.path + "' ends before " + options_.firstFrameName);
     }
     if (framesRead_ == 0) throw ToolError("'" + options_.path + "' holds no video frames");
-    // A damaged or cut clip or sequence decodes short without failing.
-    if (options_.frameCountExact && options_.frameCount) {
+    // A damaged or cut clip or sequence decodes short without failing. A
+    // count estimated from the duration (which frames off one rate miss) is
+    // held to only where ffmpeg also said the file is cut or damaged.
+    if (options_.frameCount) {
         std::int64_t expected = *options_.frameCount;
         if (options_.maxFrames) expected = std::min(expected, *options_.maxFrames);
-        if (framesRead_ < expected) {
-            const std::string why = ffmpeg_->LastErrorLine();
+        const std::string why = ffmpeg_->LastErrorLine();
+        const bool damaged = why.find("ended prematurely") != std::string::npos ||
+                             why.find("partial file") != std::string::npos ||
+                             why.find("Invalid data found") != std::string::npos;
+        if (framesRead_ < expected && (options_.frameCountExact || damaged)) {
             throw ToolError("cannot read all of '" + options_.path + "': ffmpeg decoded " +
-                            std::to_string(framesRead_) + " of its " + std::to_string(expected) + " frames" +
+                            std::to_string(framesRead_) + " of its " + (options_.frameCountExact ? "" : "about ") +
+                            std::to_string(expected) + " frames" +
                             (why.empty() ? std::string() : " (" + Respell(why, {options_.path}, options_.path) + ")"));
         }
     }

@@ -25,6 +25,7 @@ struct VideoInfo {
     bool hasOwnRate = false;  // image sequences have none
     std::optional<std::int64_t> frameCount;
     bool frameCountExact = false;  // counted by the container or the sequence's files, not estimated
+    std::string gap;  // of a sequence whose files after `frameCount` frames have a gap: why a render cannot pass it
     bool deep = false;      // more than 8 bits per component
     bool floating = false;  // floating-point components
     bool hasAlpha = false;

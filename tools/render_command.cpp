@@ -449,6 +449,10 @@ void RunRender(const RenderOptions& options) {
 
     const auto timing = PlanTiming(options, input, FramesNeeded(options));
     const FrameRange range = PlanRange(options, time, *timing);
+    if (input.kind == InputKind::Video && !input.video.gap.empty() &&
+        (!range.count || range.first + *range.count > input.video.frameCount.value_or(0))) {
+        throw ToolError(input.video.gap);
+    }
     auto source = MakeSource(options, input, settings.kind, range);
     std::optional<std::int64_t> count = source->FrameCount();
     if (range.count && (!count || *range.count < *count)) count = range.count;

@@ -17,12 +17,14 @@ namespace vornel {
 
 namespace {
 
-// Whichever thread is idle reads the next frame: a worker with nothing to
-// render, or the caller's thread while it waits for the next frame to write.
-// One thread at a time takes a frame from the source, so frames are read in
-// order and numbered as read; the workers render them in that order and the
-// caller writes them in order. Reading thus overlaps rendering even with one
-// worker. No more than `window` frames are read ahead of the last one written.
+// A reader thread takes the frames from the source, the workers render them
+// and the caller's thread writes them, so reading and writing overlap the
+// renders even with one worker. Where the system refuses the reader, a worker
+// with nothing to render reads, or the caller's thread while it waits for the
+// next frame to write. One thread at a time reads, so frames are read in order
+// and numbered as read; the workers render them in that order and the caller
+// writes them in order. No more than `window` frames are read ahead of the
+// last one written.
 class WorkerPool {
 public:
     // Starts up to `jobs` workers: as many as the system allows (a process or
@@ -41,9 +43,18 @@ public:
                 break;
             }
         }
-        // Frames in flight: enough to keep every thread busy while one is written.
+        if (!threads_.empty()) {
+            try {
+                reader_ = std::thread([this] { Read(); });
+            } catch (const std::system_error&) {
+                // The others read in turn.
+            }
+        }
+        // Frames in flight: enough to keep every worker busy while one frame
+        // is written and the reader reads the next.
         std::lock_guard lock(mutex_);
-        window_ = 2 * static_cast<std::int64_t>(threads_.size());
+        window_ = 2 * static_cast<std::int64_t>(threads_.size()) + (reader_.joinable() ? 1 : 0);
+        othersRead_ = !reader_.joinable();
         wake_.notify_all();
     }
 
@@ -56,6 +67,7 @@ public:
         }
         wake_.notify_all();
         for (auto& thread : threads_) thread.join();
+        if (reader_.joinable()) reader_.join();
     }
 
     // Waits for frame `number` and moves it into `frame`; false when the
@@ -70,7 +82,7 @@ public:
                 return true;
             }
             if (exhausted_ && number >= next_) return false;
-            if (MayRead()) {
+            if (othersRead_ && MayRead()) {
                 ReadNext(lock);
             } else {
                 done_.wait(lock);
@@ -95,15 +107,35 @@ private:
             EffectSession session(settings_);
             std::unique_lock lock(mutex_);
             while (true) {
-                wake_.wait(lock, [&] { return stopping_ || error_ || !toRender_.empty() || MayRead() || exhausted_; });
+                wake_.wait(lock, [&] {
+                    return stopping_ || error_ || !toRender_.empty() || (othersRead_ && MayRead()) || exhausted_;
+                });
                 if (stopping_ || error_) return;
                 if (!toRender_.empty()) {
                     RenderNext(session, lock);
-                } else if (MayRead()) {
+                } else if (othersRead_ && MayRead()) {
                     ReadNext(lock);
-                } else {
+                } else if (exhausted_) {
                     return;  // every frame is read and taken
                 }
+            }
+        } catch (...) {
+            {
+                std::lock_guard lock(mutex_);
+                if (!error_) error_ = std::current_exception();
+            }
+            wake_.notify_all();
+            done_.notify_all();
+        }
+    }
+
+    void Read() {
+        try {
+            std::unique_lock lock(mutex_);
+            while (true) {
+                wake_.wait(lock, [&] { return stopping_ || error_ || exhausted_ || MayRead(); });
+                if (stopping_ || error_ || exhausted_) return;
+                ReadNext(lock);
             }
         } catch (...) {
             {
@@ -188,7 +220,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;  // a frame to render or to read, or stop, for the workers
     std::condition_variable done_;  // a frame finished or read, the end or an error, for the caller
-    std::int64_t window_ = 0;       // set once the workers are started
+    std::int64_t window_ = 0;       // set once the threads are started
+    bool othersRead_ = false;       // no reader thread: workers and the caller read
     std::int64_t next_ = 0;         // the number of the next frame to read
     std::int64_t written_ = 0;
     bool reading_ = false;          // a thread is reading from the source
@@ -200,6 +233,7 @@ private:
     std::exception_ptr error_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;  // last, so they start after everything else
+    std::thread reader_;
 };
 
 // Without any worker thread: one frame after another, on the caller's thread.

@@ -3,6 +3,7 @@
 #include "tools/atomic_output.h"
 #include "tools/tool_error.h"
 
+#include <algorithm>
 #include <cctype>
 #include <sys/stat.h>
 
@@ -52,6 +53,23 @@ std::string SequencePattern::NameOf(std::int64_t number) const {
     std::string digits = std::to_string(number);
     if (static_cast<int>(digits.size()) < width_) digits.insert(0, static_cast<std::size_t>(width_) - digits.size(), '0');
     return before_ + digits + after_;
+}
+
+std::string SequencePattern::Folder() const {
+    const auto slash = before_.find_last_of('/');
+    return slash == std::string::npos ? std::string() : before_.substr(0, slash + 1);
+}
+
+std::optional<std::int64_t> SequencePattern::NumberOf(const std::string& fileName) const {
+    const std::string before = before_.substr(Folder().size());
+    const std::size_t fewest = static_cast<std::size_t>(std::max(width_, 1));
+    if (fileName.size() < before.size() + after_.size() + fewest || !fileName.starts_with(before) ||
+        !fileName.ends_with(after_)) {
+        return std::nullopt;
+    }
+    const std::string digits = fileName.substr(before.size(), fileName.size() - before.size() - after_.size());
+    if (digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoll(digits);
 }
 
 SequenceSink::SequenceSink(SequencePattern pattern, std::int64_t firstNumber,

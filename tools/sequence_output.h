@@ -20,6 +20,11 @@ public:
     static std::optional<SequencePattern> Parse(const std::string& path);
     std::string NameOf(std::int64_t number) const;
     const std::string& pattern() const { return pattern_; }
+    // The folder the frames are in ("seq/", or empty for the working folder),
+    // and the number that the name of a file in it stands for, if it is the
+    // name of one of the frames.
+    std::string Folder() const;
+    std::optional<std::int64_t> NumberOf(const std::string& fileName) const;
 
 private:
     std::string pattern_;

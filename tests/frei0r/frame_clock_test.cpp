@@ -13,12 +13,11 @@
 namespace {
 
 using vornel_frei0r::FrameTimeForHost;
-using vornel_frei0r::RateAsFraction;
 
 // A rate as the filter holds it: none for 0.
 std::optional<RateFraction> Rate(double framesPerSecond) {
     if (framesPerSecond == 0) return std::nullopt;
-    return RateAsFraction(framesPerSecond);
+    return RateFractionNear(framesPerSecond);
 }
 
 struct ClockCase {
@@ -106,7 +105,7 @@ TEST(FrameClockTest, TimesBeyondTheHostClocksRangeOrNotNumbersAreNotUsable) {
 
 TEST(FrameClockTest, RatesBecomeTheFractionsOfVornelFps) {
     const auto fraction = [](double rate) {
-        const auto f = RateAsFraction(rate);
+        const auto f = RateFractionNear(rate);
         return std::to_string(f.numerator) + "/" + std::to_string(f.denominator);
     };
     EXPECT_EQ(fraction(25), "25/1");

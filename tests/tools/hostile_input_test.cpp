@@ -4,6 +4,7 @@
 #include "media_probe.h"
 #include "tool_test_fixture.h"
 
+#include <OpenImageIO/deepdata.h>
 #include <OpenImageIO/imageio.h>
 
 #include <array>
@@ -77,6 +78,25 @@ public:
         }
         ASSERT_TRUE(out->close());
     }
+    // A deep OpenEXR file: one sample of depth and colour per pixel.
+    void DeepExr() const {
+        const std::string path = PathOf("deep.exr");
+        auto out = OIIO::ImageOutput::create(path);
+        ASSERT_TRUE(out);
+        OIIO::ImageSpec spec(4, 4, 5, OIIO::TypeDesc::FLOAT);
+        spec.channelnames = {"R", "G", "B", "A", "Z"};
+        spec.alpha_channel = 3;
+        spec.z_channel = 4;
+        spec.deep = true;
+        ASSERT_TRUE(out->open(path, spec)) << out->geterror();
+        OIIO::DeepData deep(spec);
+        for (int p = 0; p < 16; ++p) {
+            deep.set_samples(p, 1);
+            for (int c = 0; c < 5; ++c) deep.set_deep_value(p, c, 0, 0.5f);
+        }
+        ASSERT_TRUE(out->write_deep_image(deep)) << out->geterror();
+        ASSERT_TRUE(out->close());
+    }
     void Sequence() const {
         std::filesystem::create_directory(dir_ / "seq");
         Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=24", "-frames:v", "24", "-start_number", "0",
@@ -107,6 +127,14 @@ const HostileCase kCases[] = {
          t.Truncate("clip.mp4", t.ReadFile("clip.mp4").size() / 2);
      },
      {"clip.mp4", "-o", "out.mp4"}, 1, "cannot read all of 'clip.mp4': ffmpeg decoded "},
+    // Matroska keeps no frame count: the duration's estimate and ffmpeg's error tell.
+    {"HalfAMatroskaClip",
+     [](const HostileInputTest& t) {
+         t.Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-frames:v", "50", "-c:v", "libx264",
+                   "clip.mkv"});
+         t.Truncate("clip.mkv", t.ReadFile("clip.mkv").size() / 2);
+     },
+     {"clip.mkv", "-o", "out.mp4"}, 1, "cannot read all of 'clip.mkv': ffmpeg decoded "},
     {"SequenceMissingAFrame",
      [](const HostileInputTest& t) {
          t.Sequence();
@@ -114,6 +142,12 @@ const HostileCase kCases[] = {
      },
      {"seq/f_%03d.png", "-o", "out.mp4"}, 1,
      "the image sequence 'seq/f_%03d.png' has no frame 10 ('seq/f_010.png'), but 13 frames follow"},
+    {"SequenceRenderedUpToItsGap",
+     [](const HostileInputTest& t) {
+         t.Sequence();
+         std::filesystem::remove(t.dir_ / "seq/f_010.png");
+     },
+     {"seq/f_%03d.png", "--frames", "10", "-o", "out.mkv"}, 0, "", "out.mkv", "", "64x48", 10},
     {"SequenceWithATruncatedFrame",
      [](const HostileInputTest& t) {
          t.Sequence();
@@ -129,6 +163,8 @@ const HostileCase kCases[] = {
     {"ExrOfTwoParts", [](const HostileInputTest& t) { t.Exr({0, 0, 64, 48}, 2); },
      {"in.exr", "-o", "out.png"}, 0, "vornel: note: 'in.exr' holds 2 parts; rendering the first", "out.png", "",
      "64x48", 1},
+    {"DeepExr", [](const HostileInputTest& t) { t.DeepExr(); }, {"deep.exr", "-o", "out.png"}, 1,
+     "'deep.exr' holds deep samples (several per pixel), which cannot be rendered"},
     // A song's cover art is one picture, not a clip of the song's length.
     {"CoverArtOfASong",
      [](const HostileInputTest& t) {
