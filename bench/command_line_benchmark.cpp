@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -96,8 +99,18 @@ void BM_RenderAlone(benchmark::State& state) {
     }
 }
 
-// One whole run of `frames` raw frames through the command line's pipeline.
-void RunPipeline(const RawClip& clip, PixelFormatKind kind, int frames) {
+// One whole run of `frames` raw frames through the command line's pipeline,
+// into a new file: the caller removes the last run's output first, since
+// freeing it costs time in proportion to its frames, not to this run's.
+struct RunTimes {
+    double wall = 0;    // seconds, the whole run
+    double render = 0;  // seconds, the effect's renders within it
+};
+
+RunTimes RunPipeline(const RawClip& clip, PixelFormatKind kind, int frames) {
+    using Clock = std::chrono::steady_clock;
+    std::atomic<std::int64_t> renderNanoseconds{0};
+    const auto start = Clock::now();
     vornel::RawFrameSource source(clip.input, kind, kWidth, kHeight);
     vornel::RawFrameSink sink(clip.output);
     const vornel::FrameTiming timing = vornel::FrameTiming::Regular(vornel::HostTime{});
@@ -105,53 +118,74 @@ void RunPipeline(const RawClip& clip, PixelFormatKind kind, int frames) {
     options.jobs = 1;
     options.timing = &timing;
     options.maxFrames = frames;
+    options.renderNanoseconds = &renderNanoseconds;
     vornel::Progress progress(vornel::ProgressStyle::Off, frames);
     vornel::RenderFrames(source, sink, vornel::EffectSettings{kind, {}, {}}, options, progress);
     sink.Finish();
+    const std::chrono::duration<double> wall = Clock::now() - start;
+    return {wall.count(), 1e-9 * static_cast<double>(renderNanoseconds.load())};
 }
 
-// Time of the frames beyond the first N, and beyond the render: each
-// iteration runs 2N frames and N frames through the pipeline and renders N
-// frames alone, one after the other, so that the load of a shared machine
-// weighs on all three alike. The manual time is the pipeline's time per extra
-// frame less the render's (the command line's overhead per frame); the
-// counters give the two, and the processor time of all the threads per extra
-// frame (cpu_ms).
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+// The command line's time per frame beyond the kernel, start-up excluded:
+// each iteration runs 2N frames and then N frames through the pipeline (one
+// job, the reader and writer threads beside it); the difference of the two
+// is the time of N frames without the start-up, both in all (pipeline_ms per
+// extra frame) and in the effect's renders on the worker (kernel_ms). The
+// manual time and overhead_ms are the rest per extra frame: reading,
+// writing and waiting that the worker does not hide. Taking both from the
+// same runs keeps a shared machine's load out of the difference; the
+// counters are medians of the iterations. render_alone_ms is the render of
+// the same frame on this thread without the pipeline, for comparison; cpu_ms the processor time of all the threads per extra frame.
 template <PixelFormatKind Kind>
 void BM_RawPipelineOverhead(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     const int frames = static_cast<int>(state.range(0));
     const RawClip clip(Kind);
     vornel::EffectSession session(vornel::EffectSettings{Kind, {}, {}});
     const vornel::Frame input = PatternFrame(Kind);
     vornel::Frame output;
+    std::filesystem::remove(clip.output);
     RunPipeline(clip, Kind, frames);  // warms the files
-    double pipelineSeconds = 0;
-    double renderSeconds = 0;
-    double processorSeconds = 0;
+    std::vector<double> pipeline;
+    std::vector<double> kernel;
+    std::vector<double> overhead;
+    std::vector<double> processor;
+    std::vector<double> alone;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        const std::clock_t startClock = std::clock();
-        RunPipeline(clip, Kind, 2 * frames);
-        const auto middle = Clock::now();
-        const std::clock_t middleClock = std::clock();
-        RunPipeline(clip, Kind, frames);
-        const auto end = Clock::now();
-        const std::clock_t endClock = std::clock();
+        std::filesystem::remove(clip.output);
+        const std::clock_t longStart = std::clock();
+        const RunTimes longRun = RunPipeline(clip, Kind, 2 * frames);
+        const std::clock_t longEnd = std::clock();
+        std::filesystem::remove(clip.output);
+        const std::clock_t shortStart = std::clock();
+        const RunTimes shortRun = RunPipeline(clip, Kind, frames);
+        const std::clock_t shortEnd = std::clock();
+        const auto aloneStart = std::chrono::steady_clock::now();
         for (int n = 0; n < frames; ++n) session.RenderInto(input, vornel::HostTime{n, 1, 24}, n, output);
-        const auto rendered = Clock::now();
-        const std::chrono::duration<double> extra = (middle - start) - (end - middle);
-        const std::chrono::duration<double> render = rendered - end;
-        state.SetIterationTime((extra - render).count() / frames);
-        pipelineSeconds += extra.count() / frames;
-        renderSeconds += render.count() / frames;
-        processorSeconds += static_cast<double>((middleClock - startClock) - (endClock - middleClock)) /
-                            CLOCKS_PER_SEC / frames;
+        const std::chrono::duration<double> aloneTime = std::chrono::steady_clock::now() - aloneStart;
+        const double extraWall = (longRun.wall - shortRun.wall) / frames;
+        const double extraKernel = (longRun.render - shortRun.render) / frames;
+        state.SetIterationTime(extraWall - extraKernel);
+        pipeline.push_back(extraWall);
+        kernel.push_back(extraKernel);
+        overhead.push_back(extraWall - extraKernel);
+        processor.push_back(static_cast<double>((longEnd - longStart) - (shortEnd - shortStart)) / CLOCKS_PER_SEC /
+                            frames);
+        alone.push_back(aloneTime.count() / frames);
     }
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["pipeline_ms"] = 1e3 * pipelineSeconds / iterations;
-    state.counters["render_ms"] = 1e3 * renderSeconds / iterations;
-    state.counters["cpu_ms"] = 1e3 * processorSeconds / iterations;
+    const double medianKernel = Median(kernel);
+    const double medianOverhead = Median(overhead);
+    state.counters["pipeline_ms"] = 1e3 * Median(pipeline);
+    state.counters["kernel_ms"] = 1e3 * medianKernel;
+    state.counters["overhead_ms"] = 1e3 * medianOverhead;
+    state.counters["overhead_pct"] = 100 * medianOverhead / medianKernel;
+    state.counters["render_alone_ms"] = 1e3 * Median(alone);
+    state.counters["cpu_ms"] = 1e3 * Median(processor);
 }
 
 // What the main thread does for each frame while a worker renders: read one
@@ -180,7 +214,7 @@ void BM_RawReadAndWrite(benchmark::State& state) {
     BENCHMARK_TEMPLATE(BM_RenderAlone, kind)->Unit(benchmark::kMillisecond)->UseRealTime();              \
     BENCHMARK_TEMPLATE(BM_RawReadAndWrite, kind)->Unit(benchmark::kMillisecond)->UseRealTime();          \
     BENCHMARK_TEMPLATE(BM_RawPipelineOverhead, kind)->Arg(kMostFrames / 2)->Unit(benchmark::kMillisecond) \
-        ->UseManualTime()->Iterations(4)->Repetitions(3)->ReportAggregatesOnly(true);
+        ->UseManualTime()->Iterations(7);
 
 VORNEL_PIPELINE_BENCHMARKS(PixelFormatKind::ARGB8)
 VORNEL_PIPELINE_BENCHMARKS(PixelFormatKind::ARGB16)

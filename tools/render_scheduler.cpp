@@ -3,6 +3,7 @@
 #include "tools/tool_error.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -16,6 +17,20 @@
 namespace vornel {
 
 namespace {
+
+// Renders one frame, adding its time to `renderNanoseconds` when that is set.
+void RenderTimed(EffectSession& session, const Frame& input, const HostTime& time, std::int64_t frameNumber,
+                 Frame& output, std::atomic<std::int64_t>* renderNanoseconds) {
+    if (renderNanoseconds == nullptr) {
+        session.RenderInto(input, time, frameNumber, output);
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    session.RenderInto(input, time, frameNumber, output);
+    const auto took = std::chrono::steady_clock::now() - start;
+    renderNanoseconds->fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count(),
+                                 std::memory_order_relaxed);
+}
 
 // A reader thread takes the frames from the source, the workers render them
 // and the caller's thread writes them, so reading and writing overlap the
@@ -34,7 +49,8 @@ public:
           settings_(settings),
           timing_(*options.timing),
           maxFrames_(options.maxFrames),
-          firstFrame_(options.firstFrame) {
+          firstFrame_(options.firstFrame),
+          renderNanoseconds_(options.renderNanoseconds) {
         threads_.reserve(static_cast<std::size_t>(jobs));
         for (int i = 0; i < jobs; ++i) {
             try {
@@ -186,7 +202,8 @@ private:
         toRender_.pop_front();
         Frame output = TakeSpare(spareOutputs_);
         lock.unlock();
-        session.RenderInto(input, timing_.HostTimeOf(firstFrame_ + number), firstFrame_ + number, output);
+        RenderTimed(session, input, timing_.HostTimeOf(firstFrame_ + number), firstFrame_ + number, output,
+                    renderNanoseconds_);
         lock.lock();
         finished_.emplace(number, std::move(output));
         spareInputs_.push_back(std::move(input));
@@ -217,6 +234,7 @@ private:
     const FrameTiming& timing_;
     const std::optional<std::int64_t> maxFrames_;
     const std::int64_t firstFrame_;
+    std::atomic<std::int64_t>* const renderNanoseconds_;
     std::mutex mutex_;
     std::condition_variable wake_;  // a frame to render or to read, or stop, for the workers
     std::condition_variable done_;  // a frame finished or read, the end or an error, for the caller
@@ -245,7 +263,7 @@ std::int64_t RenderOnThisThread(FrameSource& source, FrameSink& sink, const Effe
     Frame output;
     while (!(options.maxFrames && written >= *options.maxFrames) && source.Next(input)) {
         const std::int64_t number = options.firstFrame + written;
-        session.RenderInto(input, options.timing->HostTimeOf(number), number, output);
+        RenderTimed(session, input, options.timing->HostTimeOf(number), number, output, options.renderNanoseconds);
         sink.Write(output);
         ++written;
         progress.FrameDone();

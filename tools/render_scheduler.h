@@ -10,6 +10,7 @@
 #include "tools/progress.h"
 #include "tools/value_parsing.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -23,6 +24,9 @@ struct ScheduleOptions {
     // the source gets the host time of frame firstFrame + i, as it does in a
     // render of the whole input.
     std::int64_t firstFrame = 0;
+    // When set, every render adds its time here, in nanoseconds: a run's time
+    // splits into the effect's and the rest (reading, writing, waiting).
+    std::atomic<std::int64_t>* renderNanoseconds = nullptr;
 };
 
 // Frames of `frameBytes` each that one job holds at once: its session's input
