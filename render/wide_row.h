@@ -69,6 +69,7 @@ inline void PlaceReads(const KernelFrameContext& f, Step<Path, Compact>& step) {
     step.rows[kGlowMinusRows] = RowsAt<Path, Compact>(f, sy - f.glowDy);
     FloatLanes<Path> at[kTapCount];
     TapPositions<Path>(f, step.geometry.sx, at);
+    #pragma GCC unroll 8
     for (int t = 0; t < kTapCount; ++t) {
         const AxisTaps<Path> a = Axis<Path, Compact>(at[t], f.wMax, f.width - 1);
         step.x[t] = {a.i0, a.f};
