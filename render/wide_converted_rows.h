@@ -92,8 +92,8 @@ inline bool BilinearFromConverted(const float* values, const ConvertedRowsOfRead
     const IntLanes<Path> fromFirst = x.i0 - LaneIndex<Path>();
     const IntLanes<Path> skip = fromFirst - fromFirst[0];
     const std::ptrdiff_t first = fromFirst[0];
-    const bool consecutive = AllLanes<Path>(skip == 0);
-    if (!consecutive && !AllLanes<Path>((skip & ~1) == 0)) return false;
+    const bool consecutive = AllLanesZero<Path>(skip);
+    if (!consecutive && !AllLanesClear<Path>(skip, ~1)) return false;
     const IntLanes<Path> further = skip != 0;
 
     // The pixels left and right of each lane in one row's plane, from the

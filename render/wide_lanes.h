@@ -113,6 +113,76 @@ inline bool AllLanes(IntLanes<Path> mask) {
     return LaneMask<Path>(mask) == (1 << Path::kWidth) - 1;
 }
 
+#if defined(__AVX512F__)
+// Every bit of a sixteen-lane mask set, tested in the mask register itself.
+inline bool AllOf(__mmask16 lanes) {
+    return _kortestc_mask16_u8(lanes, lanes) != 0;
+}
+#endif
+
+// Checks over every lane. On sixteen lanes the comparison writes a mask
+// register that is tested as it is; through a vector of -1 and 0 it would
+// take two more instructions and their latency. On fewer lanes the
+// comparison's vector gives its sign bits.
+template <class Path>
+inline bool AllLanesEqual(IntLanes<Path> a, IntLanes<Path> b) {
+    if constexpr (Path::kWidth == 16) {
+#if defined(__AVX512F__)
+        return AllOf(_mm512_cmpeq_epi32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)));
+#endif
+    } else {
+        return AllLanes<Path>(a == b);
+    }
+}
+
+// a equals b and c equals d, in every lane.
+template <class Path>
+inline bool AllLanesEqual(IntLanes<Path> a, IntLanes<Path> b, IntLanes<Path> c, IntLanes<Path> d) {
+    if constexpr (Path::kWidth == 16) {
+#if defined(__AVX512F__)
+        const __mmask16 first = _mm512_cmpeq_epi32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b));
+        return AllOf(_mm512_mask_cmpeq_epi32_mask(first, reinterpret_cast<__m512i>(c), reinterpret_cast<__m512i>(d)));
+#endif
+    } else {
+        return AllLanes<Path>((a == b) & (c == d));
+    }
+}
+
+// Ordered equality, as the == of two floats: false in a lane holding NaN.
+template <class Path>
+inline bool AllLanesEqual(FloatLanes<Path> a, FloatLanes<Path> b) {
+    if constexpr (Path::kWidth == 16) {
+#if defined(__AVX512F__)
+        return AllOf(_mm512_cmp_ps_mask(reinterpret_cast<__m512>(a), reinterpret_cast<__m512>(b), _CMP_EQ_OQ));
+#endif
+    } else {
+        return AllLanes<Path>(a == b);
+    }
+}
+
+template <class Path>
+inline bool AllLanesZero(IntLanes<Path> v) {
+    if constexpr (Path::kWidth == 16) {
+#if defined(__AVX512F__)
+        return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(v), reinterpret_cast<__m512i>(v)) == 0;
+#endif
+    } else {
+        return AllLanes<Path>(v == 0);
+    }
+}
+
+// No lane of v has any of the bits of `bits` set.
+template <class Path>
+inline bool AllLanesClear(IntLanes<Path> v, std::int32_t bits) {
+    if constexpr (Path::kWidth == 16) {
+#if defined(__AVX512F__)
+        return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(v), reinterpret_cast<__m512i>(SplatInt<Path>(bits))) == 0;
+#endif
+    } else {
+        return AllLanes<Path>((v & bits) == 0);
+    }
+}
+
 template <class Path>
 inline FloatLanes<Path> ToFloat(IntLanes<Path> v) {
     return __builtin_convertvector(v, FloatLanes<Path>);

@@ -45,7 +45,7 @@ inline Colour<Path> BilinearOfWords(UintLanes<Path> w00, UintLanes<Path> w10, Ui
                                     UintLanes<Path> w11, FloatLanes<Path> fx, FloatLanes<Path> fy) {
     using S = ByteShifts<Kind>;
     const UintLanes<Path> all = w00 & w10 & w01 & w11;
-    if (AllLanes<Path>(reinterpret_cast<IntLanes<Path>>(all >> S::a & 0xFFu) == 255)) {
+    if (AllLanesEqual<Path>(reinterpret_cast<IntLanes<Path>>(all >> S::a & 0xFFu), SplatInt<Path>(255))) {
         auto opaque = [](UintLanes<Path> w) -> Colour<Path> {
             return {ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b)};
         };
@@ -62,7 +62,7 @@ template <class Path, PixelFormatKind Kind>
 inline bool BilinearFromConsecutiveColumns(const KernelFrameContext& f, const RowPair<Path, true>& rows,
                                            const AxisTaps<Path>& x, Colour<Path>& result) {
     const std::int32_t first = x.i0[0];
-    if (!AllLanes<Path>((x.i0 == LaneIndex<Path>() + first) & (x.i1 == x.i0 + 1))) return false;
+    if (!AllLanesEqual<Path>(x.i0, LaneIndex<Path>() + first, x.i1, x.i0 + 1)) return false;
     auto load = [](const std::uint8_t* at) {
         UintLanes<Path> words;
         std::memcpy(&words, at, sizeof words);
@@ -93,7 +93,7 @@ inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Pat
     const IntLanes<Path> right = x.i1 - start;
     // Both indices of every lane in [0, 32): as unsigned numbers, so negative
     // ones fail too.
-    if (!AllLanes<Path>(((left | right) & ~(kWindow - 1)) == 0)) return false;
+    if (!AllLanesClear<Path>(left | right, ~(kWindow - 1))) return false;
     const std::uint8_t* const top = f.input + rows.topRow * f.inputRowbytes + static_cast<std::int64_t>(start) * 4;
     const std::uint8_t* const bottom = f.input + rows.bottomRow * f.inputRowbytes + static_cast<std::int64_t>(start) * 4;
     const __m512i topLow = _mm512_loadu_si512(top);
@@ -116,7 +116,7 @@ template <class Path, PixelFormatKind Kind>
 inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
                                    Colour<Path>& result) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
-    if (!AllLanes<Path>(x.i1 == x.i0 + 1)) return false;
+    if (!AllLanesEqual<Path>(x.i1, x.i0 + 1)) return false;
     const IntLanes<Path> columnBytes = x.i0 * bpp;
     ColourAlpha<Path> corner[4];  // t00, t10, t01, t11
     #pragma GCC unroll 2
@@ -271,7 +271,7 @@ template <class Path, PixelFormatKind Kind>
 inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
                                    Colour<Path>& result) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
-    if (!AllLanes<Path>(x.i1 == x.i0 + 1)) return false;
+    if (!AllLanesEqual<Path>(x.i1, x.i0 + 1)) return false;
     const IntLanes<Path> columnBytes = x.i0 * bpp;
     ColourAlpha<Path> corner[4];  // t00, t10, t01, t11
     #pragma GCC unroll 8

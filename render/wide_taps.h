@@ -103,7 +103,7 @@ inline RowPair<Path, Compact> RowsAt(const KernelFrameContext& f, FloatLanes<Pat
             rows.bottom64[i] = static_cast<std::int64_t>(t.i1[i]) * f.inputRowbytes;
         }
     }
-    rows.sameRows = AllLanes<Path>(t.i0 == SplatInt<Path>(t.i0[0]));
+    rows.sameRows = AllLanesEqual<Path>(t.i0, SplatInt<Path>(t.i0[0]));
     rows.topRow = t.i0[0];
     rows.bottomRow = t.i1[0];
     rows.fy = t.f;
@@ -119,8 +119,8 @@ inline void FindSpanOfRows(RowPair<Path, Compact>& rows, std::int32_t height) {
     if (rows.sameRows) return;
     // Lane 0 on the upper of the two rows or on the lower one.
     const IntLanes<Path> fromLaneZero = rows.top - SplatInt<Path>(rows.topRow);
-    const bool down = AllLanes<Path>((fromLaneZero & ~1) == 0);
-    const bool up = !down && AllLanes<Path>(((fromLaneZero + 1) & ~1) == 0);
+    const bool down = AllLanesClear<Path>(fromLaneZero, ~1);
+    const bool up = !down && AllLanesClear<Path>(fromLaneZero + 1, ~1);
     rows.adjacentRows = down || up;
     rows.firstRow = up ? rows.topRow - 1 : rows.topRow;
     const std::int32_t belowSecond = rows.firstRow + 2;
