@@ -115,6 +115,7 @@ inline bool AllLanes(IntLanes<Path> mask) {
 
 #if defined(__AVX512F__)
 // Every bit of a sixteen-lane mask set, tested in the mask register itself.
+template <class Path>
 inline bool AllOf(__mmask16 lanes) {
     return _kortestc_mask16_u8(lanes, lanes) != 0;
 }
@@ -128,7 +129,7 @@ template <class Path>
 inline bool AllLanesEqual(IntLanes<Path> a, IntLanes<Path> b) {
     if constexpr (Path::kWidth == 16) {
 #if defined(__AVX512F__)
-        return AllOf(_mm512_cmpeq_epi32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)));
+        return AllOf<Path>(_mm512_cmpeq_epi32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)));
 #endif
     } else {
         return AllLanes<Path>(a == b);
@@ -141,7 +142,7 @@ inline bool AllLanesEqual(IntLanes<Path> a, IntLanes<Path> b, IntLanes<Path> c, 
     if constexpr (Path::kWidth == 16) {
 #if defined(__AVX512F__)
         const __mmask16 first = _mm512_cmpeq_epi32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b));
-        return AllOf(_mm512_mask_cmpeq_epi32_mask(first, reinterpret_cast<__m512i>(c), reinterpret_cast<__m512i>(d)));
+        return AllOf<Path>(_mm512_mask_cmpeq_epi32_mask(first, reinterpret_cast<__m512i>(c), reinterpret_cast<__m512i>(d)));
 #endif
     } else {
         return AllLanes<Path>((a == b) & (c == d));
@@ -153,7 +154,7 @@ template <class Path>
 inline bool AllLanesEqual(FloatLanes<Path> a, FloatLanes<Path> b) {
     if constexpr (Path::kWidth == 16) {
 #if defined(__AVX512F__)
-        return AllOf(_mm512_cmp_ps_mask(reinterpret_cast<__m512>(a), reinterpret_cast<__m512>(b), _CMP_EQ_OQ));
+        return AllOf<Path>(_mm512_cmp_ps_mask(reinterpret_cast<__m512>(a), reinterpret_cast<__m512>(b), _CMP_EQ_OQ));
 #endif
     } else {
         return AllLanes<Path>(a == b);
