@@ -113,6 +113,24 @@ inline bool AllLanes(IntLanes<Path> mask) {
     return LaneMask<Path>(mask) == (1 << Path::kWidth) - 1;
 }
 
+// Every lane of `v` is zero: one test of the whole register.
+template <class Path>
+inline bool NoLaneSet(IntLanes<Path> v) {
+    if constexpr (Path::kWidth == 16) {
+#if defined(__AVX512F__)
+        const __m512i m = reinterpret_cast<__m512i>(v);
+        return _mm512_test_epi32_mask(m, m) == 0;
+#endif
+    } else if constexpr (Path::kWidth == 8) {
+#if defined(__AVX__)
+        const __m256i m = reinterpret_cast<__m256i>(v);
+        return _mm256_testz_si256(m, m) != 0;
+#endif
+    } else {
+        return AllLanes<Path>(v == 0);
+    }
+}
+
 template <class Path>
 inline FloatLanes<Path> ToFloat(IntLanes<Path> v) {
     return __builtin_convertvector(v, FloatLanes<Path>);
