@@ -37,11 +37,18 @@ struct ConvertedRows {
     std::int32_t rows;
     std::int32_t firstColumn;
     std::int32_t columns;
+    // The rows and columns hold every read the chunk's span was made of,
+    // none cut off at kRowSlots or kSlotColumns.
+    bool holdSpan;
     float plane[kRowSlots][3][kSlotColumns];
 
     // Column firstColumn of a converted row's red plane; columns of the other
     // channels follow at kSlotColumns steps.
-    const float* Plane(std::int32_t row) const { return &plane[row - firstRow][0][0]; }
+    // The row must be among the converted ones, so its slot is not negative
+    // and widens as an unsigned number for nothing.
+    const float* Plane(std::int32_t row) const {
+        return &plane[static_cast<std::uint32_t>(row - firstRow)][0][0];
+    }
 };
 
 // Converts the columns of input row `row`; columns past the last one hold

@@ -111,12 +111,15 @@ inline void ConvertSpan(const KernelFrameContext& f, const ChunkSpan<Path>& span
     cache.rows = 0;
     cache.firstColumn = 0;
     cache.columns = 0;
+    cache.holdSpan = false;
     if (span.highRow < span.lowRow) return;
     cache.firstRow = span.lowRow;
-    cache.rows = span.highRow - span.lowRow + 1 < kRowSlots ? span.highRow - span.lowRow + 1 : kRowSlots;
+    const std::int32_t rows = span.highRow - span.lowRow + 1;
+    cache.rows = rows < kRowSlots ? rows : kRowSlots;
     cache.firstColumn = span.lowColumn[0];
     const std::int64_t columns = static_cast<std::int64_t>(span.highColumn[W - 1]) + 2 - span.lowColumn[0] + 1;
     cache.columns = columns < kSlotColumns ? static_cast<std::int32_t>((columns + W - 1) / W * W) : kSlotColumns;
+    cache.holdSpan = rows <= kRowSlots && columns <= kSlotColumns;
     for (int k = 0; k < cache.rows; ++k) {
         ConvertRow<Path, Kind>(f, cache.firstRow + k, cache.firstColumn, cache.columns, cache.plane[k]);
     }
@@ -127,8 +130,12 @@ inline void ConvertSpan(const KernelFrameContext& f, const ChunkSpan<Path>& span
 template <class Path, bool Compact>
 inline bool ConvertedRowsHold(const ConvertedRows<Path>& cache, const Step<Path, Compact>& step) {
     const RowPair<Path, Compact>& rows = step.rows[kPictureRows];
-    return (rows.sameRows || rows.adjacentRows) && rows.firstRow >= cache.firstRow &&
-           rows.lastRow < cache.firstRow + cache.rows && step.firstColumn >= cache.firstColumn &&
+    if (!rows.sameRows && !rows.adjacentRows) return false;
+    // Every step whose lanes share their rows or lie on two neighbouring
+    // ones is part of the span.
+    if (cache.holdSpan) return true;
+    return rows.firstRow >= cache.firstRow && rows.lastRow < cache.firstRow + cache.rows &&
+           step.firstColumn >= cache.firstColumn &&
            step.lastColumn < static_cast<std::int64_t>(cache.firstColumn) + cache.columns;
 }
 
