@@ -97,11 +97,11 @@ template <class Path, bool TwoRows>
 inline bool BilinearFromConverted(const ConvertedRowsOfRead<Path, TwoRows>& rows, const ColumnTaps<Path>& x,
                                   FloatLanes<Path> fy, Colour<Path>& result) {
     const IntLanes<Path> fromFirst = x.i0 - rows.laneColumns;
-    const IntLanes<Path> skip = fromFirst - fromFirst[0];
+    const IntLanes<Path> firstLanes = SplatInt<Path>(fromFirst[0]);
     // Not negative: the rows begin at or before the lowest column the step
     // reads. As an unsigned number it widens to a pointer's size for nothing.
     const std::size_t first = static_cast<std::uint32_t>(fromFirst[0]);
-    const bool consecutive = NoLaneSet<Path>(skip);
+    const bool consecutive = EqualLanes<Path>(fromFirst, firstLanes);
     if constexpr (!TwoRows) {
         if (consecutive) [[likely]] {
             // The common case written out on its own: the compiler keeps it
@@ -117,7 +117,8 @@ inline bool BilinearFromConverted(const ConvertedRowsOfRead<Path, TwoRows>& rows
             return true;
         }
     }
-    if (!consecutive && !NoLaneSet<Path>(skip & ~1)) return false;
+    const IntLanes<Path> skip = fromFirst - firstLanes;
+    if (!consecutive && !AllLanes<Path>((skip & ~1) == 0)) return false;
     const IntLanes<Path> further = skip != 0;
 
     // The pixels left and right of each lane in one row's plane, from the

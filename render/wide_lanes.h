@@ -113,21 +113,34 @@ inline bool AllLanes(IntLanes<Path> mask) {
     return LaneMask<Path>(mask) == (1 << Path::kWidth) - 1;
 }
 
-// Every lane of `v` is zero: one test of the whole register.
+// Every lane of `a` equals that of `b`: one comparison or test of the whole
+// register and a branch, without a lane mask to compare.
 template <class Path>
-inline bool NoLaneSet(IntLanes<Path> v) {
+inline bool EqualLanes(IntLanes<Path> a, IntLanes<Path> b) {
     if constexpr (Path::kWidth == 16) {
 #if defined(__AVX512F__)
-        const __m512i m = reinterpret_cast<__m512i>(v);
-        return _mm512_test_epi32_mask(m, m) == 0;
+        return _mm512_cmpneq_epi32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)) == 0;
 #endif
     } else if constexpr (Path::kWidth == 8) {
 #if defined(__AVX__)
-        const __m256i m = reinterpret_cast<__m256i>(v);
-        return _mm256_testz_si256(m, m) != 0;
+        const __m256i differ = reinterpret_cast<__m256i>(a ^ b);
+        return _mm256_testz_si256(differ, differ) != 0;
 #endif
     } else {
-        return AllLanes<Path>(v == 0);
+        return AllLanes<Path>(a == b);
+    }
+}
+
+// Every lane of `v` has all of `bits` set: on AVX2 one test of the whole
+// register and a branch.
+template <class Path>
+inline bool AllBitsSet(IntLanes<Path> v, IntLanes<Path> bits) {
+    if constexpr (Path::kWidth == 8) {
+#if defined(__AVX__)
+        return _mm256_testc_si256(reinterpret_cast<__m256i>(v), reinterpret_cast<__m256i>(bits)) != 0;
+#endif
+    } else {
+        return EqualLanes<Path>(v & bits, bits);
     }
 }
 

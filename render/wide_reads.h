@@ -46,7 +46,7 @@ inline Colour<Path> BilinearOfWords(UintLanes<Path> w00, UintLanes<Path> w10, Ui
                                     UintLanes<Path> w11, FloatLanes<Path> fx, FloatLanes<Path> fy) {
     using S = ByteShifts<Kind>;
     const UintLanes<Path> all = w00 & w10 & w01 & w11;
-    if (AllLanes<Path>(reinterpret_cast<IntLanes<Path>>(all >> S::a & 0xFFu) == 255)) {
+    if (AllBitsSet<Path>(reinterpret_cast<IntLanes<Path>>(all), SplatInt<Path>(static_cast<std::int32_t>(0xFFu << S::a)))) {
         auto opaque = [](UintLanes<Path> w) -> Colour<Path> {
             return {ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b)};
         };
@@ -66,7 +66,7 @@ inline bool BilinearFromConsecutiveColumns(const KernelFrameContext& f, const Ro
     // column: then every lane's right neighbour, x.i1, is the next column.
     const IntLanes<Path> fromFirst = x.i0 - LaneIndex<Path>();
     const std::int32_t first = fromFirst[0];
-    if (!NoLaneSet<Path>(fromFirst - first) || first >= f.width - Path::kWidth) return false;
+    if (!EqualLanes<Path>(fromFirst, SplatInt<Path>(first)) || first >= f.width - Path::kWidth) return false;
     auto load = [](const std::uint8_t* at) {
         UintLanes<Path> words;
         std::memcpy(&words, at, sizeof words);
