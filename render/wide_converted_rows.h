@@ -37,9 +37,6 @@ struct ConvertedRows {
     std::int32_t rows;
     std::int32_t firstColumn;
     std::int32_t columns;
-    // The rows and columns hold every read the chunk's span was made of,
-    // none cut off at kRowSlots or kSlotColumns.
-    bool holdSpan;
     float plane[kRowSlots][3][kSlotColumns];
 
     // Column firstColumn of a converted row's red plane; columns of the other

@@ -37,10 +37,10 @@
 namespace wide_row {
 
 // A step as the chunk's first pass leaves it for the second: where its
-// pixels sample the picture, and the rows and columns of its eight reads.
+// pixels lie on the screen, and the rows and columns of its eight reads.
 template <class Path, bool Compact>
 struct Step {
-    StepGeometry<Path> geometry;
+    StepGeometry<Path> geometry;  // nx and outside only: the sample position is used up by the first pass
     bool reads;  // some lane lies on the frame; a step made only of off-frame pixels reads nothing
     RowPair<Path, Compact> rows[kTapRowsCount];
     ColumnTaps<Path> x[kTapCount];
@@ -51,24 +51,24 @@ struct Step {
 };
 
 // The rows and columns the chunk's reads of the picture span, where their
-// lanes share their rows or lie on two neighbouring ones.
-template <class Path>
+// lanes share their rows or lie on two neighbouring ones: the lowest first
+// lane and the highest last lane are all the converted rows need.
 struct ChunkSpan {
     std::int32_t lowRow;
     std::int32_t highRow;  // below lowRow: no read to convert rows for
-    IntLanes<Path> lowColumn;
-    IntLanes<Path> highColumn;
+    std::int32_t firstColumn;
+    std::int64_t lastColumn;  // two past the highest last lane, as Step::lastColumn
 };
 
 // The positions of the step's reads: their rows, columns and fractions.
 template <class Path, bool Compact>
-inline void PlaceReads(const KernelFrameContext& f, Step<Path, Compact>& step) {
-    const FloatLanes<Path> sy = step.geometry.sy;
-    step.rows[kPictureRows] = RowsAt<Path, Compact>(f, sy);
-    step.rows[kGlowPlusRows] = RowsAt<Path, Compact>(f, sy + f.glowDy);
-    step.rows[kGlowMinusRows] = RowsAt<Path, Compact>(f, sy - f.glowDy);
+inline void PlaceReads(const KernelFrameContext& f, Step<Path, Compact>& step,
+                       FloatLanes<Path> sx, FloatLanes<Path> sy) {
+    PlaceRows<Path, Compact>(f, sy, step.rows[kPictureRows]);
+    PlaceRows<Path, Compact>(f, sy + f.glowDy, step.rows[kGlowPlusRows]);
+    PlaceRows<Path, Compact>(f, sy - f.glowDy, step.rows[kGlowMinusRows]);
     FloatLanes<Path> at[kTapCount];
-    TapPositions<Path>(f, step.geometry.sx, at);
+    TapPositions<Path>(f, sx, at);
     #pragma GCC unroll 8
     for (int t = 0; t < kTapCount; ++t) {
         const AxisTaps<Path> a = Axis<Path, Compact>(at[t], f.wMax, f.width - 1);
@@ -80,7 +80,7 @@ inline void PlaceReads(const KernelFrameContext& f, Step<Path, Compact>& step) {
 // columns of one another: where their lanes share the rows, the chunk's span
 // grows by those rows and columns.
 template <class Path, bool Compact>
-inline void AddPictureReadsToSpan(const KernelFrameContext& f, Step<Path, Compact>& step, ChunkSpan<Path>& span) {
+inline void AddPictureReadsToSpan(const KernelFrameContext& f, Step<Path, Compact>& step, ChunkSpan& span) {
     using I = IntLanes<Path>;
     auto lowest = [](I a, I b) { return a < b ? a : b; };
     auto highest = [](I a, I b) { return a > b ? a : b; };
@@ -93,50 +93,47 @@ inline void AddPictureReadsToSpan(const KernelFrameContext& f, Step<Path, Compac
     step.firstColumn = low[0];
     step.lastColumn = static_cast<std::int64_t>(high[Path::kWidth - 1]) + 2;
     RowPair<Path, Compact>& rows = step.rows[kPictureRows];
-    FindSpanOfRows<Path, Compact>(rows, f.height);
-    if (rows.sameRows || rows.adjacentRows) {
+    if (FindSpanOfRows<Path, Compact>(rows, f.height)) {
         span.lowRow = rows.firstRow < span.lowRow ? rows.firstRow : span.lowRow;
         span.highRow = rows.lastRow > span.highRow ? rows.lastRow : span.highRow;
-        span.lowColumn = lowest(span.lowColumn, low);
-        span.highColumn = highest(span.highColumn, high);
+        span.firstColumn = step.firstColumn < span.firstColumn ? step.firstColumn : span.firstColumn;
+        span.lastColumn = step.lastColumn > span.lastColumn ? step.lastColumn : span.lastColumn;
     }
 }
 
 // The input rows the chunk reads, converted once over the columns it reads,
 // as far as the converted rows hold them; none where no read shares rows.
+// True where they hold the whole span.
 template <class Path, PixelFormatKind Kind>
-inline void ConvertSpan(const KernelFrameContext& f, const ChunkSpan<Path>& span, ConvertedRows<Path>& cache) {
+inline bool ConvertSpan(const KernelFrameContext& f, const ChunkSpan& span, ConvertedRows<Path>& cache) {
     constexpr int W = Path::kWidth;
     cache.firstRow = 0;
     cache.rows = 0;
     cache.firstColumn = 0;
     cache.columns = 0;
-    cache.holdSpan = false;
-    if (span.highRow < span.lowRow) return;
-    cache.firstRow = span.lowRow;
+    if (span.highRow < span.lowRow) return true;
     const std::int32_t rows = span.highRow - span.lowRow + 1;
+    const std::int64_t columns = span.lastColumn - span.firstColumn + 1;
+    cache.firstRow = span.lowRow;
     cache.rows = rows < kRowSlots ? rows : kRowSlots;
-    cache.firstColumn = span.lowColumn[0];
-    const std::int64_t columns = static_cast<std::int64_t>(span.highColumn[W - 1]) + 2 - span.lowColumn[0] + 1;
+    cache.firstColumn = span.firstColumn;
     cache.columns = columns < kSlotColumns ? static_cast<std::int32_t>((columns + W - 1) / W * W) : kSlotColumns;
-    cache.holdSpan = rows <= kRowSlots && columns <= kSlotColumns;
     for (int k = 0; k < cache.rows; ++k) {
         ConvertRow<Path, Kind>(f, cache.firstRow + k, cache.firstColumn, cache.columns, cache.plane[k]);
     }
+    return rows <= kRowSlots && columns < kSlotColumns;
 }
 
 // Whether the converted rows hold every row and column the step's reads of
-// the picture load.
+// the picture load. Where they hold the chunk's whole span, they hold those
+// of every step whose lanes share their rows.
 template <class Path, bool Compact>
-inline bool ConvertedRowsHold(const ConvertedRows<Path>& cache, const Step<Path, Compact>& step) {
+inline bool ConvertedRowsHold(const ConvertedRows<Path>& cache, bool wholeSpan, const Step<Path, Compact>& step) {
     const RowPair<Path, Compact>& rows = step.rows[kPictureRows];
-    if (!rows.sameRows && !rows.adjacentRows) return false;
-    // Every step whose lanes share their rows or lie on two neighbouring
-    // ones is part of the span.
-    if (cache.holdSpan) return true;
-    return rows.firstRow >= cache.firstRow && rows.lastRow < cache.firstRow + cache.rows &&
-           step.firstColumn >= cache.firstColumn &&
-           step.lastColumn < static_cast<std::int64_t>(cache.firstColumn) + cache.columns;
+    if (!rows.sharesRows) return false;
+    return wholeSpan || (rows.firstRow >= cache.firstRow && rows.lastRow < cache.firstRow + cache.rows &&
+                         step.firstColumn >= cache.firstColumn &&
+                         step.lastColumn < static_cast<std::int64_t>(cache.firstColumn) + cache.columns);
 }
 
 // One read of a step: a read of the picture from the converted rows where
@@ -209,16 +206,18 @@ template <class Path, PixelFormatKind Kind, bool Compact>
         const int pixels = f.width - chunk < kChunkPixels ? f.width - chunk : kChunkPixels;
         const int stepCount = (pixels + W - 1) / W;
 
-        ChunkSpan<Path> span = {f.height, -1, SplatInt<Path>(0x7FFFFFFF), SplatInt<Path>(-1)};
+        ChunkSpan span = {f.height, -1, 0x7FFFFFFF, -1};
         for (int s = 0; s < stepCount; ++s) {
             Step<Path, Compact>& step = steps[s];
-            step.geometry = ComputeStepGeometry<Path>(f, row, chunk + s * W);
-            step.reads = !AllLanes<Path>(step.geometry.outside);
+            const StepGeometry<Path> geometry = ComputeStepGeometry<Path>(f, row, chunk + s * W);
+            step.geometry.nx = geometry.nx;
+            step.geometry.outside = geometry.outside;
+            step.reads = !AllLanes<Path>(geometry.outside);
             if (!step.reads) continue;
-            PlaceReads<Path, Compact>(f, step);
+            PlaceReads<Path, Compact>(f, step, geometry.sx, geometry.sy);
             AddPictureReadsToSpan<Path, Compact>(f, step, span);
         }
-        ConvertSpan<Path, Kind>(f, span, cache);
+        const bool wholeSpan = ConvertSpan<Path, Kind>(f, span, cache);
 
         for (int s = 0; s < stepCount; ++s) {
             const Step<Path, Compact>& step = steps[s];
@@ -229,7 +228,7 @@ template <class Path, PixelFormatKind Kind, bool Compact>
             // Off-frame pixels are blacked out by the display, whatever their colour.
             Colour<Path> balanced = {Splat<Path>(0.0f), Splat<Path>(0.0f), Splat<Path>(0.0f)};
             if (step.reads) {
-                const bool converted = ConvertedRowsHold<Path, Compact>(cache, step);
+                const bool converted = ConvertedRowsHold<Path, Compact>(cache, wholeSpan, step);
                 const ConvertedRowsOfRead<Path, false> held =
                     ConvertedRowsOfStep<Path, Compact>(cache, step.rows[kPictureRows], converted);
                 auto read = [&](Tap tap) { return ReadTap<Path, Kind, Compact>(f, step, cache, converted, held, tap); };

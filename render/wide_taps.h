@@ -69,6 +69,8 @@ struct ColumnTaps {
 // The two input rows a set of reads at one vertical position interpolates:
 // their indices, and outside a compact frame also their byte offsets from the
 // top row (in a compact frame those are worked out only where a read gathers).
+// Set in place in the step that holds them (PlaceRows, FindSpanOfRows), and
+// never copied: fields a read does not use are left unset.
 template <class Path, bool Compact>
 struct RowPair {
     IntLanes<Path> top;
@@ -78,23 +80,22 @@ struct RowPair {
     FloatLanes<Path> fy;
     // Every lane reads the same two rows: the reads can then come from a few
     // plain loads of those rows instead of gathers.
-    bool sameRows = false;
-    std::int32_t topRow = 0;  // lane 0's rows
-    std::int32_t bottomRow = 0;
-    // The lanes' top rows are two neighbouring rows (a curved row crosses
-    // from one input row into the next within the step).
-    bool adjacentRows = false;
-    // The highest and the lowest row any lane reads, where sameRows or
-    // adjacentRows holds. These three are set by FindSpanOfRows, for the
-    // reads of the picture only.
-    std::int32_t firstRow = 0;
-    std::int32_t lastRow = 0;
+    bool sameRows;
+    // The lanes' rows are the same two or, where a curved row crosses from
+    // one input row into the next within the step, three neighbouring ones.
+    // Set by FindSpanOfRows, for the reads of the picture only, as are the
+    // two rows below.
+    bool sharesRows;
+    std::int32_t topRow;  // lane 0's rows
+    std::int32_t bottomRow;
+    // The highest and the lowest row any lane reads, where sharesRows holds.
+    std::int32_t firstRow;
+    std::int32_t lastRow;
 };
 
 template <class Path, bool Compact>
-inline RowPair<Path, Compact> RowsAt(const KernelFrameContext& f, FloatLanes<Path> py) {
+inline void PlaceRows(const KernelFrameContext& f, FloatLanes<Path> py, RowPair<Path, Compact>& rows) {
     const AxisTaps<Path> t = Axis<Path, Compact>(py, f.hMax, f.height - 1);
-    RowPair<Path, Compact> rows;
     rows.top = t.i0;
     rows.bottom = t.i1;
     if constexpr (!Compact) {
@@ -107,24 +108,34 @@ inline RowPair<Path, Compact> RowsAt(const KernelFrameContext& f, FloatLanes<Pat
     rows.topRow = t.i0[0];
     rows.bottomRow = t.i1[0];
     rows.fy = t.f;
-    return rows;
 }
 
-// Sets the span of rows of reads whose lanes share their rows or lie on two
-// neighbouring ones.
+// Lanes on two neighbouring top rows, which few steps have: kept out of the
+// row loop, so that the loop keeps no registers for it.
 template <class Path, bool Compact>
-inline void FindSpanOfRows(RowPair<Path, Compact>& rows, std::int32_t height) {
-    rows.firstRow = rows.topRow;
-    rows.lastRow = rows.bottomRow;
-    if (rows.sameRows) return;
+[[gnu::noinline]] bool FindSpanOfNeighbouringRows(RowPair<Path, Compact>& rows, std::int32_t height) {
     // Lane 0 on the upper of the two rows or on the lower one.
     const IntLanes<Path> fromLaneZero = rows.top - SplatInt<Path>(rows.topRow);
     const bool down = AllLanes<Path>((fromLaneZero & ~1) == 0);
     const bool up = !down && AllLanes<Path>(((fromLaneZero + 1) & ~1) == 0);
-    rows.adjacentRows = down || up;
+    rows.sharesRows = down || up;
     rows.firstRow = up ? rows.topRow - 1 : rows.topRow;
     const std::int32_t belowSecond = rows.firstRow + 2;
     rows.lastRow = belowSecond < height - 1 ? belowSecond : height - 1;
+    return rows.sharesRows;
+}
+
+// Sets the span of rows of reads whose lanes share their rows or lie on two
+// neighbouring ones; true where they do.
+template <class Path, bool Compact>
+inline bool FindSpanOfRows(RowPair<Path, Compact>& rows, std::int32_t height) {
+    if (rows.sameRows) {
+        rows.sharesRows = true;
+        rows.firstRow = rows.topRow;
+        rows.lastRow = rows.bottomRow;
+        return true;
+    }
+    return FindSpanOfNeighbouringRows<Path, Compact>(rows, height);
 }
 
 }  // namespace wide_row
