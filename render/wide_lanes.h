@@ -113,74 +113,60 @@ inline bool AllLanes(IntLanes<Path> mask) {
     return LaneMask<Path>(mask) == (1 << Path::kWidth) - 1;
 }
 
-#if defined(__AVX512F__)
-// Every bit of a sixteen-lane mask set, tested in the mask register itself.
+// Every lane of `a` equals that of `b`: one comparison or test of the whole
+// register and a branch, without a lane mask to compare.
 template <class Path>
-inline bool AllOf(__mmask16 lanes) {
-    return _kortestc_mask16_u8(lanes, lanes) != 0;
-}
-#endif
-
-// Checks over every lane. On sixteen lanes the comparison writes a mask
-// register that is tested as it is; through a vector of -1 and 0 it would
-// take two more instructions and their latency. On fewer lanes the
-// comparison's vector gives its sign bits.
-template <class Path>
-inline bool AllLanesEqual(IntLanes<Path> a, IntLanes<Path> b) {
+inline bool EqualLanes(IntLanes<Path> a, IntLanes<Path> b) {
     if constexpr (Path::kWidth == 16) {
 #if defined(__AVX512F__)
-        return AllOf<Path>(_mm512_cmpeq_epi32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)));
+        return _mm512_cmpneq_epi32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)) == 0;
+#endif
+    } else if constexpr (Path::kWidth == 8) {
+#if defined(__AVX__)
+        const __m256i differ = reinterpret_cast<__m256i>(a ^ b);
+        return _mm256_testz_si256(differ, differ) != 0;
 #endif
     } else {
         return AllLanes<Path>(a == b);
     }
 }
 
-// a equals b and c equals d, in every lane.
+// Every lane of `v` has all of `bits` set: on AVX2 one test of the whole
+// register and a branch.
 template <class Path>
-inline bool AllLanesEqual(IntLanes<Path> a, IntLanes<Path> b, IntLanes<Path> c, IntLanes<Path> d) {
-    if constexpr (Path::kWidth == 16) {
-#if defined(__AVX512F__)
-        const __mmask16 first = _mm512_cmpeq_epi32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b));
-        return AllOf<Path>(_mm512_mask_cmpeq_epi32_mask(first, reinterpret_cast<__m512i>(c), reinterpret_cast<__m512i>(d)));
+inline bool AllBitsSet(IntLanes<Path> v, IntLanes<Path> bits) {
+    if constexpr (Path::kWidth == 8) {
+#if defined(__AVX__)
+        return _mm256_testc_si256(reinterpret_cast<__m256i>(v), reinterpret_cast<__m256i>(bits)) != 0;
 #endif
     } else {
-        return AllLanes<Path>((a == b) & (c == d));
+        return EqualLanes<Path>(v & bits, bits);
     }
 }
 
-// Ordered equality, as the == of two floats: false in a lane holding NaN.
+// No lane of `v` has any of `bits` set.
 template <class Path>
-inline bool AllLanesEqual(FloatLanes<Path> a, FloatLanes<Path> b) {
+inline bool NoBitsSet(IntLanes<Path> v, IntLanes<Path> bits) {
     if constexpr (Path::kWidth == 16) {
 #if defined(__AVX512F__)
-        return AllOf<Path>(_mm512_cmp_ps_mask(reinterpret_cast<__m512>(a), reinterpret_cast<__m512>(b), _CMP_EQ_OQ));
-#endif
-    } else {
-        return AllLanes<Path>(a == b);
-    }
-}
-
-template <class Path>
-inline bool AllLanesZero(IntLanes<Path> v) {
-    if constexpr (Path::kWidth == 16) {
-#if defined(__AVX512F__)
-        return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(v), reinterpret_cast<__m512i>(v)) == 0;
-#endif
-    } else {
-        return AllLanes<Path>(v == 0);
-    }
-}
-
-// No lane of v has any of the bits of `bits` set.
-template <class Path>
-inline bool AllLanesClear(IntLanes<Path> v, std::int32_t bits) {
-    if constexpr (Path::kWidth == 16) {
-#if defined(__AVX512F__)
-        return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(v), reinterpret_cast<__m512i>(SplatInt<Path>(bits))) == 0;
+        return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(v), reinterpret_cast<__m512i>(bits)) == 0;
 #endif
     } else {
         return AllLanes<Path>((v & bits) == 0);
+    }
+}
+
+// Every lane of `a` equals that of `b` as floats compare: not where either
+// is NaN. On sixteen lanes the comparison's mask register is tested as it is.
+template <class Path>
+inline bool EqualLanes(FloatLanes<Path> a, FloatLanes<Path> b) {
+    if constexpr (Path::kWidth == 16) {
+#if defined(__AVX512F__)
+        // Not equal or unordered: the negation of the ordered equality.
+        return _mm512_cmp_ps_mask(reinterpret_cast<__m512>(a), reinterpret_cast<__m512>(b), _CMP_NEQ_UQ) == 0;
+#endif
+    } else {
+        return AllLanes<Path>(a == b);
     }
 }
 

@@ -165,7 +165,7 @@ inline ColourAlpha<Path> LoadPixels(const std::uint8_t* base, const Addresses<Pa
 // Where every lane's alpha is exactly 1 the division is skipped: x / 1 is x.
 template <class Path>
 inline Colour<Path> Straight(const ColourAlpha<Path>& p) {
-    if (AllLanesEqual<Path>(p.a, Splat<Path>(1.0f))) return {p.r, p.g, p.b};
+    if (EqualLanes<Path>(p.a, Splat<Path>(1.0f))) return {p.r, p.g, p.b};
     const IntLanes<Path> keep = p.a > 1e-6f;
     const FloatLanes<Path> zero = Splat<Path>(0.0f);
     return {keep ? p.r / p.a : zero, keep ? p.g / p.a : zero, keep ? p.b / p.a : zero};
@@ -177,7 +177,7 @@ template <class Path, PixelFormatKind Kind>
 inline Colour<Path> StraightOfWords(UintLanes<Path> w) {
     using S = ByteShifts<Kind>;
     const IntLanes<Path> alphaByte = reinterpret_cast<IntLanes<Path>>(w >> S::a & 0xFFu);
-    if (AllLanesEqual<Path>(alphaByte, SplatInt<Path>(255))) {
+    if (EqualLanes<Path>(alphaByte, SplatInt<Path>(255))) {
         return {ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b)};
     }
     return Straight<Path>({ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b),

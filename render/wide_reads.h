@@ -16,6 +16,7 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -45,7 +46,7 @@ inline Colour<Path> BilinearOfWords(UintLanes<Path> w00, UintLanes<Path> w10, Ui
                                     UintLanes<Path> w11, FloatLanes<Path> fx, FloatLanes<Path> fy) {
     using S = ByteShifts<Kind>;
     const UintLanes<Path> all = w00 & w10 & w01 & w11;
-    if (AllLanesEqual<Path>(reinterpret_cast<IntLanes<Path>>(all >> S::a & 0xFFu), SplatInt<Path>(255))) {
+    if (AllBitsSet<Path>(reinterpret_cast<IntLanes<Path>>(all), SplatInt<Path>(static_cast<std::int32_t>(0xFFu << S::a)))) {
         auto opaque = [](UintLanes<Path> w) -> Colour<Path> {
             return {ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b)};
         };
@@ -61,14 +62,18 @@ inline Colour<Path> BilinearOfWords(UintLanes<Path> w00, UintLanes<Path> w10, Ui
 template <class Path, PixelFormatKind Kind>
 inline bool BilinearFromConsecutiveColumns(const KernelFrameContext& f, const RowPair<Path, true>& rows,
                                            const AxisTaps<Path>& x, Colour<Path>& result) {
-    const std::int32_t first = x.i0[0];
-    if (!AllLanesEqual<Path>(x.i0, LaneIndex<Path>() + first, x.i1, x.i0 + 1)) return false;
+    // Lane i on column first + i, and the last lane left of the row's last
+    // column: then every lane's right neighbour, x.i1, is the next column.
+    const IntLanes<Path> fromFirst = x.i0 - LaneIndex<Path>();
+    const std::int32_t first = fromFirst[0];
+    if (!EqualLanes<Path>(fromFirst, SplatInt<Path>(first)) || first >= f.width - Path::kWidth) return false;
     auto load = [](const std::uint8_t* at) {
         UintLanes<Path> words;
         std::memcpy(&words, at, sizeof words);
         return words;
     };
-    const std::int64_t left = static_cast<std::int64_t>(first) * 4;
+    // Not negative: as an unsigned number it widens for nothing.
+    const std::size_t left = static_cast<std::size_t>(static_cast<std::uint32_t>(first)) * 4;
     const std::uint8_t* const topRow = f.input + rows.topRow * f.inputRowbytes + left;
     const std::uint8_t* const bottomRow = f.input + rows.bottomRow * f.inputRowbytes + left;
     result = BilinearOfWords<Path, Kind>(load(topRow), load(topRow + 4), load(bottomRow), load(bottomRow + 4), x.f,
@@ -93,7 +98,7 @@ inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Pat
     const IntLanes<Path> right = x.i1 - start;
     // Both indices of every lane in [0, 32): as unsigned numbers, so negative
     // ones fail too.
-    if (!AllLanesClear<Path>(left | right, ~(kWindow - 1))) return false;
+    if (!NoBitsSet<Path>(left | right, SplatInt<Path>(~(kWindow - 1)))) return false;
     const std::uint8_t* const top = f.input + rows.topRow * f.inputRowbytes + static_cast<std::int64_t>(start) * 4;
     const std::uint8_t* const bottom = f.input + rows.bottomRow * f.inputRowbytes + static_cast<std::int64_t>(start) * 4;
     const __m512i topLow = _mm512_loadu_si512(top);
@@ -116,7 +121,7 @@ template <class Path, PixelFormatKind Kind>
 inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
                                    Colour<Path>& result) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
-    if (!AllLanesEqual<Path>(x.i1, x.i0 + 1)) return false;
+    if (!EqualLanes<Path>(x.i1, x.i0 + 1)) return false;
     const IntLanes<Path> columnBytes = x.i0 * bpp;
     ColourAlpha<Path> corner[4];  // t00, t10, t01, t11
     #pragma GCC unroll 2
@@ -271,7 +276,7 @@ template <class Path, PixelFormatKind Kind>
 inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
                                    Colour<Path>& result) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
-    if (!AllLanesEqual<Path>(x.i1, x.i0 + 1)) return false;
+    if (!EqualLanes<Path>(x.i1, x.i0 + 1)) return false;
     const IntLanes<Path> columnBytes = x.i0 * bpp;
     ColourAlpha<Path> corner[4];  // t00, t10, t01, t11
     #pragma GCC unroll 8
