@@ -115,7 +115,7 @@ inline bool BilinearFromConverted(const ConvertedRowsOfRead<Path, TwoRows>& rows
         }
     }
     const IntLanes<Path> skip = fromFirst - firstLanes;
-    if (!consecutive && !NoBitsSet<Path>(skip, SplatInt<Path>(~1))) return false;
+    if (!consecutive && !NoBitsSet<Path>(skip, ~1)) return false;
     const IntLanes<Path> further = skip != 0;
 
     // The pixels left and right of each lane in one row's plane, from the

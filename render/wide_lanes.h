@@ -146,27 +146,27 @@ inline bool AllBitsSet(IntLanes<Path> v, IntLanes<Path> bits) {
 
 // No lane of `v` has any of `bits` set.
 template <class Path>
-inline bool NoBitsSet(IntLanes<Path> v, IntLanes<Path> bits) {
+inline bool NoBitsSet(IntLanes<Path> v, std::int32_t bits) {
     if constexpr (Path::kWidth == 16) {
 #if defined(__AVX512F__)
-        return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(v), reinterpret_cast<__m512i>(bits)) == 0;
+        return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(v), _mm512_set1_epi32(bits)) == 0;
 #endif
     } else {
         return AllLanes<Path>((v & bits) == 0);
     }
 }
 
-// Every lane of `a` equals that of `b` as floats compare: not where either
-// is NaN. On sixteen lanes the comparison's mask register is tested as it is.
+// Every lane of `v` equals `s` as floats compare: not where it is NaN. On
+// sixteen lanes the comparison's mask register is tested as it is.
 template <class Path>
-inline bool EqualLanes(FloatLanes<Path> a, FloatLanes<Path> b) {
+inline bool EqualLanes(FloatLanes<Path> v, float s) {
     if constexpr (Path::kWidth == 16) {
 #if defined(__AVX512F__)
         // Not equal or unordered: the negation of the ordered equality.
-        return _mm512_cmp_ps_mask(reinterpret_cast<__m512>(a), reinterpret_cast<__m512>(b), _CMP_NEQ_UQ) == 0;
+        return _mm512_cmp_ps_mask(reinterpret_cast<__m512>(v), _mm512_set1_ps(s), _CMP_NEQ_UQ) == 0;
 #endif
     } else {
-        return AllLanes<Path>(a == b);
+        return AllLanes<Path>(v == s);
     }
 }
 

@@ -165,7 +165,7 @@ inline ColourAlpha<Path> LoadPixels(const std::uint8_t* base, const Addresses<Pa
 // Where every lane's alpha is exactly 1 the division is skipped: x / 1 is x.
 template <class Path>
 inline Colour<Path> Straight(const ColourAlpha<Path>& p) {
-    if (EqualLanes<Path>(p.a, Splat<Path>(1.0f))) return {p.r, p.g, p.b};
+    if (EqualLanes<Path>(p.a, 1.0f)) return {p.r, p.g, p.b};
     const IntLanes<Path> keep = p.a > 1e-6f;
     const FloatLanes<Path> zero = Splat<Path>(0.0f);
     return {keep ? p.r / p.a : zero, keep ? p.g / p.a : zero, keep ? p.b / p.a : zero};

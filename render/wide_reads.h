@@ -98,7 +98,7 @@ inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Pat
     const IntLanes<Path> right = x.i1 - start;
     // Both indices of every lane in [0, 32): as unsigned numbers, so negative
     // ones fail too.
-    if (!NoBitsSet<Path>(left | right, SplatInt<Path>(~(kWindow - 1)))) return false;
+    if (!NoBitsSet<Path>(left | right, ~(kWindow - 1))) return false;
     const std::uint8_t* const top = f.input + rows.topRow * f.inputRowbytes + static_cast<std::int64_t>(start) * 4;
     const std::uint8_t* const bottom = f.input + rows.bottomRow * f.inputRowbytes + static_cast<std::int64_t>(start) * 4;
     const __m512i topLow = _mm512_loadu_si512(top);
@@ -276,7 +276,7 @@ template <class Path, PixelFormatKind Kind>
 inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
                                    Colour<Path>& result) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
-    if (!EqualLanes<Path>(x.i1, x.i0 + 1)) return false;
+    if (!AllLanes<Path>(x.i1 == x.i0 + 1)) return false;
     const IntLanes<Path> columnBytes = x.i0 * bpp;
     ColourAlpha<Path> corner[4];  // t00, t10, t01, t11
     #pragma GCC unroll 8

@@ -116,8 +116,8 @@ template <class Path, bool Compact>
 [[gnu::noinline]] bool FindSpanOfNeighbouringRows(RowPair<Path, Compact>& rows, std::int32_t height) {
     // Lane 0 on the upper of the two rows or on the lower one.
     const IntLanes<Path> fromLaneZero = rows.top - SplatInt<Path>(rows.topRow);
-    const bool down = NoBitsSet<Path>(fromLaneZero, SplatInt<Path>(~1));
-    const bool up = !down && NoBitsSet<Path>(fromLaneZero + 1, SplatInt<Path>(~1));
+    const bool down = NoBitsSet<Path>(fromLaneZero, ~1);
+    const bool up = !down && NoBitsSet<Path>(fromLaneZero + 1, ~1);
     rows.sharesRows = down || up;
     rows.firstRow = up ? rows.topRow - 1 : rows.topRow;
     const std::int32_t belowSecond = rows.firstRow + 2;
