@@ -47,7 +47,7 @@ struct Step {
     // Columns from the lowest first lane to two past the highest last lane
     // of the reads of the picture: what their converted reads load.
     std::int32_t firstColumn;
-    std::int64_t lastColumn;  // 64 bits: two past the last column of the widest frame
+    std::int32_t lastLaneColumn;  // the highest last lane; the loads reach two past it
 };
 
 // The rows and columns the chunk's reads of the picture span, where their
@@ -57,7 +57,7 @@ struct ChunkSpan {
     std::int32_t lowRow;
     std::int32_t highRow;  // below lowRow: no read to convert rows for
     std::int32_t firstColumn;
-    std::int64_t lastColumn;  // two past the highest last lane, as Step::lastColumn
+    std::int32_t lastLaneColumn;
 };
 
 // The positions of the step's reads: their rows, columns and fractions.
@@ -91,13 +91,13 @@ inline void AddPictureReadsToSpan(const KernelFrameContext& f, Step<Path, Compac
                                    highest(step.x[kBlurMinus].i0, step.x[kChromaPlus].i0)),
                            highest(step.x[kChromaMinus].i0, step.x[kGhost].i0));
     step.firstColumn = low[0];
-    step.lastColumn = static_cast<std::int64_t>(high[Path::kWidth - 1]) + 2;
+    step.lastLaneColumn = high[Path::kWidth - 1];
     RowPair<Path, Compact>& rows = step.rows[kPictureRows];
     if (FindSpanOfRows<Path, Compact>(rows, f.height)) {
         span.lowRow = rows.firstRow < span.lowRow ? rows.firstRow : span.lowRow;
         span.highRow = rows.lastRow > span.highRow ? rows.lastRow : span.highRow;
         span.firstColumn = step.firstColumn < span.firstColumn ? step.firstColumn : span.firstColumn;
-        span.lastColumn = step.lastColumn > span.lastColumn ? step.lastColumn : span.lastColumn;
+        span.lastLaneColumn = step.lastLaneColumn > span.lastLaneColumn ? step.lastLaneColumn : span.lastLaneColumn;
     }
 }
 
@@ -113,7 +113,7 @@ inline bool ConvertSpan(const KernelFrameContext& f, const ChunkSpan& span, Conv
     cache.columns = 0;
     if (span.highRow < span.lowRow) return true;
     const std::int32_t rows = span.highRow - span.lowRow + 1;
-    const std::int64_t columns = span.lastColumn - span.firstColumn + 1;
+    const std::int64_t columns = static_cast<std::int64_t>(span.lastLaneColumn) + 2 - span.firstColumn + 1;
     cache.firstRow = span.lowRow;
     cache.rows = rows < kRowSlots ? rows : kRowSlots;
     cache.firstColumn = span.firstColumn;
@@ -130,10 +130,11 @@ inline bool ConvertSpan(const KernelFrameContext& f, const ChunkSpan& span, Conv
 template <class Path, bool Compact>
 inline bool ConvertedRowsHold(const ConvertedRows<Path>& cache, bool wholeSpan, const Step<Path, Compact>& step) {
     const RowPair<Path, Compact>& rows = step.rows[kPictureRows];
-    if (!rows.sharesRows) return false;
+    if (!rows.sameRows && !rows.neighbouringRows) return false;
     return wholeSpan || (rows.firstRow >= cache.firstRow && rows.lastRow < cache.firstRow + cache.rows &&
                          step.firstColumn >= cache.firstColumn &&
-                         step.lastColumn < static_cast<std::int64_t>(cache.firstColumn) + cache.columns);
+                         static_cast<std::int64_t>(step.lastLaneColumn) + 2 <
+                             static_cast<std::int64_t>(cache.firstColumn) + cache.columns);
 }
 
 // One read of a step: a read of the picture from the converted rows where
