@@ -101,6 +101,30 @@ inline void AddPictureReadsToSpan(const KernelFrameContext& f, Step<Path, Compac
     }
 }
 
+// The chunk's first pass: where each step's pixels lie and the positions of
+// their reads, and the span of the chunk's reads of the picture.
+template <class Path, bool Compact>
+inline ChunkSpan PlaceStepsOfChunk(const KernelFrameContext& frame, const KernelRowContext& rowOfFrame,
+                                   std::int32_t chunk, int stepCount, Step<Path, Compact>* steps) {
+    // Copies that the stores into the steps cannot alias, so that their
+    // values stay in registers across the steps instead of being loaded
+    // again after every store.
+    const KernelFrameContext f = frame;
+    const KernelRowContext row = rowOfFrame;
+    ChunkSpan span = {f.height, -1, 0x7FFFFFFF, -1};
+    for (int s = 0; s < stepCount; ++s) {
+        Step<Path, Compact>& step = steps[s];
+        const StepGeometry<Path> geometry = ComputeStepGeometry<Path>(f, row, chunk + s * Path::kWidth);
+        step.geometry.nx = geometry.nx;
+        step.geometry.outside = geometry.outside;
+        step.reads = !AllLanes<Path>(geometry.outside);
+        if (!step.reads) continue;
+        PlaceReads<Path, Compact>(f, step, geometry.sx, geometry.sy);
+        AddPictureReadsToSpan<Path, Compact>(f, step, span);
+    }
+    return span;
+}
+
 // The input rows the chunk reads, converted once over the columns it reads,
 // as far as the converted rows hold them; none where no read shares rows.
 // True where they hold the whole span.
@@ -207,17 +231,7 @@ template <class Path, PixelFormatKind Kind, bool Compact>
         const int pixels = f.width - chunk < kChunkPixels ? f.width - chunk : kChunkPixels;
         const int stepCount = (pixels + W - 1) / W;
 
-        ChunkSpan span = {f.height, -1, 0x7FFFFFFF, -1};
-        for (int s = 0; s < stepCount; ++s) {
-            Step<Path, Compact>& step = steps[s];
-            const StepGeometry<Path> geometry = ComputeStepGeometry<Path>(f, row, chunk + s * W);
-            step.geometry.nx = geometry.nx;
-            step.geometry.outside = geometry.outside;
-            step.reads = !AllLanes<Path>(geometry.outside);
-            if (!step.reads) continue;
-            PlaceReads<Path, Compact>(f, step, geometry.sx, geometry.sy);
-            AddPictureReadsToSpan<Path, Compact>(f, step, span);
-        }
+        const ChunkSpan span = PlaceStepsOfChunk<Path, Compact>(f, row, chunk, stepCount, steps);
         const bool wholeSpan = ConvertSpan<Path, Kind>(f, span, cache);
 
         for (int s = 0; s < stepCount; ++s) {
