@@ -39,14 +39,13 @@ struct ConvertedRows {
     std::int32_t columns;
     float plane[kRowSlots][3][kSlotColumns];
 
-    // Index of column 0 of a row's red plane, as if the plane held every
-    // column; columns of the other channels follow at kSlotColumns steps.
-    // A pointer-sized index: the reads add a column to it and address the
-    // plane with it directly, without widening it each time.
-    std::ptrdiff_t ColumnZero(std::int32_t row) const {
-        return static_cast<std::ptrdiff_t>((row - firstRow) * 3 * kSlotColumns - firstColumn);
+    // Column firstColumn of a converted row's red plane; columns of the other
+    // channels follow at kSlotColumns steps.
+    // The row must be among the converted ones, so its slot is not negative
+    // and widens as an unsigned number for nothing.
+    const float* Plane(std::int32_t row) const {
+        return &plane[static_cast<std::uint32_t>(row - firstRow)][0][0];
     }
-    const float* Values() const { return &plane[0][0][0]; }
 };
 
 // Converts the columns of input row `row`; columns past the last one hold
@@ -70,15 +69,20 @@ inline FloatLanes<Path> LoadLanes(const float* at) {
     return v;
 }
 
-// Where a read's four pixels lie in converted rows: the start of the plane
-// of its upper and of its lower row, indexed by column, and, where its lanes
-// span two neighbouring top rows, those of the lanes on the second one.
+// Where the reads of a step lie in converted rows: the planes of their upper
+// and of their lower row, and, where the lanes span two neighbouring top
+// rows, those of the lanes on the second one. The same for all of a step's
+// reads of the picture, so worked out once per step.
 template <class Path, bool TwoRows>
 struct ConvertedRowsOfRead {
-    std::ptrdiff_t top = 0;
-    std::ptrdiff_t bottom = 0;
-    std::ptrdiff_t nextTop = 0;     // TwoRows only
-    std::ptrdiff_t nextBottom = 0;  // TwoRows only
+    // Each lane's index less the column of its first pixel in the planes,
+    // firstColumn + lane: a read's lanes then lie at column firstColumn plus
+    // lane 0's offset, plus one in the lanes that skip a column.
+    IntLanes<Path> laneColumns;
+    const float* top = nullptr;     // null: the reads do not come from converted rows
+    const float* bottom = nullptr;
+    const float* nextTop = nullptr;     // TwoRows only
+    const float* nextBottom = nullptr;  // TwoRows only
     IntLanes<Path> onNext;    // TwoRows only: the lanes whose top row is the second
 };
 
@@ -87,22 +91,40 @@ struct ConvertedRowsOfRead {
 // columns do not follow that pattern. The rows must hold the columns from
 // i0[0] to i0[0] + W + 1.
 template <class Path, bool TwoRows>
-inline bool BilinearFromConverted(const float* values, const ConvertedRowsOfRead<Path, TwoRows>& rows,
-                                  const ColumnTaps<Path>& x, FloatLanes<Path> fy, Colour<Path>& result) {
-    const IntLanes<Path> fromFirst = x.i0 - LaneIndex<Path>();
-    const IntLanes<Path> skip = fromFirst - fromFirst[0];
-    const std::ptrdiff_t first = fromFirst[0];
-    const bool consecutive = AllLanes<Path>(skip == 0);
+inline bool BilinearFromConverted(const ConvertedRowsOfRead<Path, TwoRows>& rows, const ColumnTaps<Path>& x,
+                                  FloatLanes<Path> fy, Colour<Path>& result) {
+    const IntLanes<Path> fromFirst = x.i0 - rows.laneColumns;
+    const IntLanes<Path> firstLanes = SplatInt<Path>(fromFirst[0]);
+    // Not negative: the rows begin at or before the lowest column the step
+    // reads. As an unsigned number it widens to a pointer's size for nothing.
+    const std::size_t first = static_cast<std::uint32_t>(fromFirst[0]);
+    const bool consecutive = EqualLanes<Path>(fromFirst, firstLanes);
+    if constexpr (!TwoRows) {
+        if (consecutive) [[likely]] {
+            // The common case written out on its own: the compiler keeps it
+            // tighter than the general one with the pattern known.
+            const float* const t = rows.top + first;
+            const float* const b = rows.bottom + first;
+            auto plain = [&](int p) {
+                return Interpolate<Path>(LoadLanes<Path>(t + p * kSlotColumns), LoadLanes<Path>(t + p * kSlotColumns + 1),
+                                         LoadLanes<Path>(b + p * kSlotColumns), LoadLanes<Path>(b + p * kSlotColumns + 1),
+                                         x.f, fy);
+            };
+            result = {plain(0), plain(1), plain(2)};
+            return true;
+        }
+    }
+    const IntLanes<Path> skip = fromFirst - firstLanes;
     if (!consecutive && !AllLanes<Path>((skip & ~1) == 0)) return false;
     const IntLanes<Path> further = skip != 0;
 
     // The pixels left and right of each lane in one row's plane, from the
     // second row's plane in the lanes on it.
-    auto pair = [&](std::ptrdiff_t plane, std::ptrdiff_t nextPlane, FloatLanes<Path>& left, FloatLanes<Path>& right) {
-        auto lanes = [&](std::ptrdiff_t offset) {
-            const FloatLanes<Path> v = LoadLanes<Path>(values + (plane + first + offset));
+    auto pair = [&](const float* plane, const float* nextPlane, FloatLanes<Path>& left, FloatLanes<Path>& right) {
+        auto lanes = [&](int offset) {
+            const FloatLanes<Path> v = LoadLanes<Path>(plane + first + offset);
             if constexpr (TwoRows) {
-                return rows.onNext ? LoadLanes<Path>(values + (nextPlane + first + offset)) : v;
+                return rows.onNext ? LoadLanes<Path>(nextPlane + first + offset) : v;
             } else {
                 (void)nextPlane;
                 return v;
@@ -119,29 +141,29 @@ inline bool BilinearFromConverted(const float* values, const ConvertedRowsOfRead
         }
     };
     auto channel = [&](int p) {
-        const std::ptrdiff_t plane = p * kSlotColumns;
+        const int plane = p * kSlotColumns;
         FloatLanes<Path> c00, c10, c01, c11;
-        pair(rows.top + plane, TwoRows ? rows.nextTop + plane : 0, c00, c10);
-        pair(rows.bottom + plane, TwoRows ? rows.nextBottom + plane : 0, c01, c11);
+        pair(rows.top + plane, TwoRows ? rows.nextTop + plane : nullptr, c00, c10);
+        pair(rows.bottom + plane, TwoRows ? rows.nextBottom + plane : nullptr, c01, c11);
         return Interpolate<Path>(c00, c10, c01, c11, x.f, fy);
     };
-    if constexpr (!TwoRows) {
-        if (consecutive) {
-            // The common case written out on its own: the compiler keeps it
-            // tighter than the general one with the pattern known.
-            const float* const t = values + (rows.top + first);
-            const float* const b = values + (rows.bottom + first);
-            auto plain = [&](int p) {
-                return Interpolate<Path>(LoadLanes<Path>(t + p * kSlotColumns), LoadLanes<Path>(t + p * kSlotColumns + 1),
-                                         LoadLanes<Path>(b + p * kSlotColumns), LoadLanes<Path>(b + p * kSlotColumns + 1),
-                                         x.f, fy);
-            };
-            result = {plain(0), plain(1), plain(2)};
-            return true;
-        }
-    }
     result = {channel(0), channel(1), channel(2)};
     return true;
+}
+
+// Where a step's reads of the picture lie in the converted rows, for reads
+// whose lanes share their rows; top stays null where the rows do not hold
+// them all.
+template <class Path, bool Compact>
+inline ConvertedRowsOfRead<Path, false> ConvertedRowsOfStep(const ConvertedRows<Path>& cache,
+                                                            const RowPair<Path, Compact>& rows, bool converted) {
+    ConvertedRowsOfRead<Path, false> held;
+    held.laneColumns = LaneIndex<Path>() + cache.firstColumn;
+    if (converted && rows.sameRows) {
+        held.top = cache.Plane(rows.topRow);
+        held.bottom = cache.Plane(rows.bottomRow);
+    }
+    return held;
 }
 
 // The same for lanes on two neighbouring rows, which few reads are: kept out
@@ -151,12 +173,13 @@ template <class Path, bool Compact>
                                                                   const RowPair<Path, Compact>& rows,
                                                                   const ColumnTaps<Path>& x, Colour<Path>& result) {
     ConvertedRowsOfRead<Path, true> held;
-    held.top = cache.ColumnZero(rows.firstRow);
-    held.bottom = cache.ColumnZero(rows.firstRow + 1);
+    held.laneColumns = LaneIndex<Path>() + cache.firstColumn;
+    held.top = cache.Plane(rows.firstRow);
+    held.bottom = cache.Plane(rows.firstRow + 1);
     held.nextTop = held.bottom;
-    held.nextBottom = cache.ColumnZero(rows.lastRow);
+    held.nextBottom = cache.Plane(rows.lastRow);
     held.onNext = rows.top != SplatInt<Path>(rows.firstRow);
-    return BilinearFromConverted<Path, true>(cache.Values(), held, x, rows.fy, result);
+    return BilinearFromConverted<Path, true>(held, x, rows.fy, result);
 }
 
 }  // namespace wide_row

@@ -113,6 +113,37 @@ inline bool AllLanes(IntLanes<Path> mask) {
     return LaneMask<Path>(mask) == (1 << Path::kWidth) - 1;
 }
 
+// Every lane of `a` equals that of `b`: one comparison or test of the whole
+// register and a branch, without a lane mask to compare.
+template <class Path>
+inline bool EqualLanes(IntLanes<Path> a, IntLanes<Path> b) {
+    if constexpr (Path::kWidth == 16) {
+#if defined(__AVX512F__)
+        return _mm512_cmpneq_epi32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)) == 0;
+#endif
+    } else if constexpr (Path::kWidth == 8) {
+#if defined(__AVX__)
+        const __m256i differ = reinterpret_cast<__m256i>(a ^ b);
+        return _mm256_testz_si256(differ, differ) != 0;
+#endif
+    } else {
+        return AllLanes<Path>(a == b);
+    }
+}
+
+// Every lane of `v` has all of `bits` set: on AVX2 one test of the whole
+// register and a branch.
+template <class Path>
+inline bool AllBitsSet(IntLanes<Path> v, IntLanes<Path> bits) {
+    if constexpr (Path::kWidth == 8) {
+#if defined(__AVX__)
+        return _mm256_testc_si256(reinterpret_cast<__m256i>(v), reinterpret_cast<__m256i>(bits)) != 0;
+#endif
+    } else {
+        return EqualLanes<Path>(v & bits, bits);
+    }
+}
+
 template <class Path>
 inline FloatLanes<Path> ToFloat(IntLanes<Path> v) {
     return __builtin_convertvector(v, FloatLanes<Path>);

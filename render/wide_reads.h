@@ -16,6 +16,7 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -45,7 +46,7 @@ inline Colour<Path> BilinearOfWords(UintLanes<Path> w00, UintLanes<Path> w10, Ui
                                     UintLanes<Path> w11, FloatLanes<Path> fx, FloatLanes<Path> fy) {
     using S = ByteShifts<Kind>;
     const UintLanes<Path> all = w00 & w10 & w01 & w11;
-    if (AllLanes<Path>(reinterpret_cast<IntLanes<Path>>(all >> S::a & 0xFFu) == 255)) {
+    if (AllBitsSet<Path>(reinterpret_cast<IntLanes<Path>>(all), SplatInt<Path>(static_cast<std::int32_t>(0xFFu << S::a)))) {
         auto opaque = [](UintLanes<Path> w) -> Colour<Path> {
             return {ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b)};
         };
@@ -61,14 +62,18 @@ inline Colour<Path> BilinearOfWords(UintLanes<Path> w00, UintLanes<Path> w10, Ui
 template <class Path, PixelFormatKind Kind>
 inline bool BilinearFromConsecutiveColumns(const KernelFrameContext& f, const RowPair<Path, true>& rows,
                                            const AxisTaps<Path>& x, Colour<Path>& result) {
-    const std::int32_t first = x.i0[0];
-    if (!AllLanes<Path>((x.i0 == LaneIndex<Path>() + first) & (x.i1 == x.i0 + 1))) return false;
+    // Lane i on column first + i, and the last lane left of the row's last
+    // column: then every lane's right neighbour, x.i1, is the next column.
+    const IntLanes<Path> fromFirst = x.i0 - LaneIndex<Path>();
+    const std::int32_t first = fromFirst[0];
+    if (!EqualLanes<Path>(fromFirst, SplatInt<Path>(first)) || first >= f.width - Path::kWidth) return false;
     auto load = [](const std::uint8_t* at) {
         UintLanes<Path> words;
         std::memcpy(&words, at, sizeof words);
         return words;
     };
-    const std::int64_t left = static_cast<std::int64_t>(first) * 4;
+    // Not negative: as an unsigned number it widens for nothing.
+    const std::size_t left = static_cast<std::size_t>(static_cast<std::uint32_t>(first)) * 4;
     const std::uint8_t* const topRow = f.input + rows.topRow * f.inputRowbytes + left;
     const std::uint8_t* const bottomRow = f.input + rows.bottomRow * f.inputRowbytes + left;
     result = BilinearOfWords<Path, Kind>(load(topRow), load(topRow + 4), load(bottomRow), load(bottomRow + 4), x.f,

@@ -171,11 +171,11 @@ inline Colour<Path> ReadTap(const KernelFrameContext& f, const Step<Path, Compac
     const RowPair<Path, Compact>& rows = step.rows[kTapRowsOf[tap]];
     const ColumnTaps<Path>& x = step.x[tap];
     const bool picture = kTapRowsOf[tap] == kPictureRows;
-    if (picture && converted) {
+    if (picture) {
         Colour<Path> c;
-        if (rows.sameRows) {
-            if (BilinearFromConverted<Path, false>(cache.Values(), held, x, rows.fy, c)) return c;
-        } else {
+        if (held.top != nullptr) {
+            if (BilinearFromConverted<Path, false>(held, x, rows.fy, c)) return c;
+        } else if (converted && !rows.sameRows) {
             // A colour of its own: the call takes its address, which would
             // otherwise keep the common case's colour in memory.
             Colour<Path> onTwoRows;
@@ -244,9 +244,8 @@ template <class Path, PixelFormatKind Kind, bool Compact>
             Colour<Path> balanced = {Splat<Path>(0.0f), Splat<Path>(0.0f), Splat<Path>(0.0f)};
             if (step.reads) {
                 const bool converted = ConvertedRowsHold<Path, Compact>(cache, wholeSpan, step);
-                ConvertedRowsOfRead<Path, false> held;
-                held.top = converted ? cache.ColumnZero(step.rows[kPictureRows].topRow) : 0;
-                held.bottom = converted ? cache.ColumnZero(step.rows[kPictureRows].bottomRow) : 0;
+                const ConvertedRowsOfRead<Path, false> held =
+                    ConvertedRowsOfStep<Path, Compact>(cache, step.rows[kPictureRows], converted);
                 auto read = [&](Tap tap) { return ReadTap<Path, Kind, Compact>(f, step, cache, converted, held, tap); };
                 Colour<Path> composite, glowSample;
                 SampleColours<Path>(f, read, composite, glowSample);
