@@ -116,13 +116,21 @@ inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Pat
 
 // Float and 16-bit, where every lane's right neighbour is the next pixel of
 // the row: one load per lane and row brings both of its pixels in that row.
-template <class Path, PixelFormatKind Kind>
+// Where the lanes lie on consecutive columns, lane i's pixel lies i pixels
+// after lane 0's, and the loads need no column taken out of each lane.
+template <class Path, PixelFormatKind Kind, bool ConsecutiveColumns>
     requires(Path::kWidth == 16)
-inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
-                                   Colour<Path>& result) {
+inline Colour<Path> BilinearOfPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows,
+                                         const AxisTaps<Path>& x) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
-    if (!EqualLanes<Path>(x.i1, x.i0 + 1)) return false;
     const IntLanes<Path> columnBytes = x.i0 * bpp;
+    auto columnByte = [&](int lane) -> std::int64_t {
+        if constexpr (ConsecutiveColumns) {
+            return static_cast<std::int64_t>(x.i0[0]) * bpp + lane * bpp;
+        } else {
+            return columnBytes[lane];
+        }
+    };
     ColourAlpha<Path> corner[4];  // t00, t10, t01, t11
     #pragma GCC unroll 2
     for (int r = 0; r < 2; ++r) {
@@ -133,8 +141,8 @@ inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Pa
             __m512 m[8];
             #pragma GCC unroll 8
             for (int i = 0; i < 8; ++i) {
-                const __m256 low = _mm256_loadu_ps(reinterpret_cast<const float*>(row + columnBytes[i]));
-                const __m256 high = _mm256_loadu_ps(reinterpret_cast<const float*>(row + columnBytes[i + 8]));
+                const __m256 low = _mm256_loadu_ps(reinterpret_cast<const float*>(row + columnByte(i)));
+                const __m256 high = _mm256_loadu_ps(reinterpret_cast<const float*>(row + columnByte(i + 8)));
                 m[i] = _mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1);
             }
             __m512 t[8];
@@ -172,7 +180,7 @@ inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Pa
             #pragma GCC unroll 4
             for (int i = 0; i < 4; ++i) {
                 auto at = [&](int lane) {
-                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + columnBytes[lane]));
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + columnByte(lane)));
                 };
                 const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(at(i)), at(i + 4), 1);
                 const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(at(i + 8)), at(i + 12), 1);
@@ -194,8 +202,21 @@ inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Pa
                                  WordValue<Path>(greenBlue1, 16), WordValue<Path>(alphaRed1, 0)};
         }
     }
-    result = InterpolateColours<Path>(Straight<Path>(corner[0]), Straight<Path>(corner[1]), Straight<Path>(corner[2]),
-                                      Straight<Path>(corner[3]), x.f, rows.fy);
+    return InterpolateColours<Path>(Straight<Path>(corner[0]), Straight<Path>(corner[1]), Straight<Path>(corner[2]),
+                                    Straight<Path>(corner[3]), x.f, rows.fy);
+}
+
+template <class Path, PixelFormatKind Kind>
+    requires(Path::kWidth == 16)
+inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
+                                   Colour<Path>& result) {
+    if (!EqualLanes<Path>(x.i1, x.i0 + 1)) return false;
+    const IntLanes<Path> fromFirst = x.i0 - LaneIndex<Path>();
+    if (EqualLanes<Path>(fromFirst, SplatInt<Path>(fromFirst[0]))) {
+        result = BilinearOfPixelPairs<Path, Kind, true>(f, rows, x);
+    } else {
+        result = BilinearOfPixelPairs<Path, Kind, false>(f, rows, x);
+    }
     return true;
 }
 #endif
@@ -271,13 +292,21 @@ inline void Transpose8x8(const __m256 (&in)[8], __m256 (&out)[8]) {
 
 // Float and 16-bit: where every lane's right neighbour is the next pixel of
 // the row, one load per lane and row brings both of its pixels in that row.
-template <class Path, PixelFormatKind Kind>
+// Where the lanes lie on consecutive columns, lane i's pixel lies i pixels
+// after lane 0's, and the loads need no column taken out of each lane.
+template <class Path, PixelFormatKind Kind, bool ConsecutiveColumns>
     requires(Path::kWidth == 8)
-inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
-                                   Colour<Path>& result) {
+inline Colour<Path> BilinearOfPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows,
+                                         const AxisTaps<Path>& x) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
-    if (!AllLanes<Path>(x.i1 == x.i0 + 1)) return false;
     const IntLanes<Path> columnBytes = x.i0 * bpp;
+    auto columnByte = [&](int lane) -> std::int64_t {
+        if constexpr (ConsecutiveColumns) {
+            return static_cast<std::int64_t>(x.i0[0]) * bpp + lane * bpp;
+        } else {
+            return columnBytes[lane];
+        }
+    };
     ColourAlpha<Path> corner[4];  // t00, t10, t01, t11
     #pragma GCC unroll 8
     for (int r = 0; r < 2; ++r) {
@@ -285,7 +314,7 @@ inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Pa
         if constexpr (Kind == PixelFormatKind::BGRA32F) {
             __m256 pairs[8];
             #pragma GCC unroll 8
-            for (int i = 0; i < 8; ++i) pairs[i] = _mm256_loadu_ps(reinterpret_cast<const float*>(row + columnBytes[i]));
+            for (int i = 0; i < 8; ++i) pairs[i] = _mm256_loadu_ps(reinterpret_cast<const float*>(row + columnByte(i)));
             __m256 e[8];
             Transpose8x8<Path>(pairs, e);
             corner[2 * r] = {reinterpret_cast<FloatLanes<Path>>(e[2]), reinterpret_cast<FloatLanes<Path>>(e[1]),
@@ -299,8 +328,8 @@ inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Pa
             __m256i q[4];
             #pragma GCC unroll 8
             for (int i = 0; i < 4; ++i) {
-                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + columnBytes[i]));
-                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + columnBytes[i + 4]));
+                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + columnByte(i)));
+                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + columnByte(i + 4)));
                 q[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
             }
             const __m256i u0 = _mm256_unpacklo_epi32(q[0], q[1]);
@@ -317,8 +346,21 @@ inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Pa
                                  WordValue<Path>(greenBlue1, 16), WordValue<Path>(alphaRed1, 0)};
         }
     }
-    result = InterpolateColours<Path>(Straight<Path>(corner[0]), Straight<Path>(corner[1]), Straight<Path>(corner[2]),
-                                      Straight<Path>(corner[3]), x.f, rows.fy);
+    return InterpolateColours<Path>(Straight<Path>(corner[0]), Straight<Path>(corner[1]), Straight<Path>(corner[2]),
+                                    Straight<Path>(corner[3]), x.f, rows.fy);
+}
+
+template <class Path, PixelFormatKind Kind>
+    requires(Path::kWidth == 8)
+inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
+                                   Colour<Path>& result) {
+    if (!AllLanes<Path>(x.i1 == x.i0 + 1)) return false;
+    const IntLanes<Path> fromFirst = x.i0 - LaneIndex<Path>();
+    if (EqualLanes<Path>(fromFirst, SplatInt<Path>(fromFirst[0]))) {
+        result = BilinearOfPixelPairs<Path, Kind, true>(f, rows, x);
+    } else {
+        result = BilinearOfPixelPairs<Path, Kind, false>(f, rows, x);
+    }
     return true;
 }
 #endif

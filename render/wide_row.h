@@ -47,7 +47,7 @@ struct Step {
     // Columns from the lowest first lane to two past the highest last lane
     // of the reads of the picture: what their converted reads load.
     std::int32_t firstColumn;
-    std::int64_t lastColumn;  // 64 bits: two past the last column of the widest frame
+    std::int32_t lastLaneColumn;  // the highest last lane; the loads reach two past it
 };
 
 // The rows and columns the chunk's reads of the picture span, where their
@@ -57,7 +57,7 @@ struct ChunkSpan {
     std::int32_t lowRow;
     std::int32_t highRow;  // below lowRow: no read to convert rows for
     std::int32_t firstColumn;
-    std::int64_t lastColumn;  // two past the highest last lane, as Step::lastColumn
+    std::int32_t lastLaneColumn;
 };
 
 // The positions of the step's reads: their rows, columns and fractions.
@@ -91,14 +91,38 @@ inline void AddPictureReadsToSpan(const KernelFrameContext& f, Step<Path, Compac
                                    highest(step.x[kBlurMinus].i0, step.x[kChromaPlus].i0)),
                            highest(step.x[kChromaMinus].i0, step.x[kGhost].i0));
     step.firstColumn = low[0];
-    step.lastColumn = static_cast<std::int64_t>(high[Path::kWidth - 1]) + 2;
+    step.lastLaneColumn = high[Path::kWidth - 1];
     RowPair<Path, Compact>& rows = step.rows[kPictureRows];
     if (FindSpanOfRows<Path, Compact>(rows, f.height)) {
         span.lowRow = rows.firstRow < span.lowRow ? rows.firstRow : span.lowRow;
         span.highRow = rows.lastRow > span.highRow ? rows.lastRow : span.highRow;
         span.firstColumn = step.firstColumn < span.firstColumn ? step.firstColumn : span.firstColumn;
-        span.lastColumn = step.lastColumn > span.lastColumn ? step.lastColumn : span.lastColumn;
+        span.lastLaneColumn = step.lastLaneColumn > span.lastLaneColumn ? step.lastLaneColumn : span.lastLaneColumn;
     }
+}
+
+// The chunk's first pass: where each step's pixels lie and the positions of
+// their reads, and the span of the chunk's reads of the picture.
+template <class Path, bool Compact>
+inline ChunkSpan PlaceStepsOfChunk(const KernelFrameContext& frame, const KernelRowContext& rowOfFrame,
+                                   std::int32_t chunk, int stepCount, Step<Path, Compact>* steps) {
+    // Copies that the stores into the steps cannot alias, so that their
+    // values stay in registers across the steps instead of being loaded
+    // again after every store.
+    const KernelFrameContext f = frame;
+    const KernelRowContext row = rowOfFrame;
+    ChunkSpan span = {f.height, -1, 0x7FFFFFFF, -1};
+    for (int s = 0; s < stepCount; ++s) {
+        Step<Path, Compact>& step = steps[s];
+        const StepGeometry<Path> geometry = ComputeStepGeometry<Path>(f, row, chunk + s * Path::kWidth);
+        step.geometry.nx = geometry.nx;
+        step.geometry.outside = geometry.outside;
+        step.reads = !AllLanes<Path>(geometry.outside);
+        if (!step.reads) continue;
+        PlaceReads<Path, Compact>(f, step, geometry.sx, geometry.sy);
+        AddPictureReadsToSpan<Path, Compact>(f, step, span);
+    }
+    return span;
 }
 
 // The input rows the chunk reads, converted once over the columns it reads,
@@ -113,7 +137,7 @@ inline bool ConvertSpan(const KernelFrameContext& f, const ChunkSpan& span, Conv
     cache.columns = 0;
     if (span.highRow < span.lowRow) return true;
     const std::int32_t rows = span.highRow - span.lowRow + 1;
-    const std::int64_t columns = span.lastColumn - span.firstColumn + 1;
+    const std::int64_t columns = static_cast<std::int64_t>(span.lastLaneColumn) + 2 - span.firstColumn + 1;
     cache.firstRow = span.lowRow;
     cache.rows = rows < kRowSlots ? rows : kRowSlots;
     cache.firstColumn = span.firstColumn;
@@ -130,10 +154,11 @@ inline bool ConvertSpan(const KernelFrameContext& f, const ChunkSpan& span, Conv
 template <class Path, bool Compact>
 inline bool ConvertedRowsHold(const ConvertedRows<Path>& cache, bool wholeSpan, const Step<Path, Compact>& step) {
     const RowPair<Path, Compact>& rows = step.rows[kPictureRows];
-    if (!rows.sharesRows) return false;
+    if (!rows.sameRows && !rows.neighbouringRows) return false;
     return wholeSpan || (rows.firstRow >= cache.firstRow && rows.lastRow < cache.firstRow + cache.rows &&
                          step.firstColumn >= cache.firstColumn &&
-                         step.lastColumn < static_cast<std::int64_t>(cache.firstColumn) + cache.columns);
+                         static_cast<std::int64_t>(step.lastLaneColumn) + 2 <
+                             static_cast<std::int64_t>(cache.firstColumn) + cache.columns);
 }
 
 // One read of a step: a read of the picture from the converted rows where
@@ -206,17 +231,7 @@ template <class Path, PixelFormatKind Kind, bool Compact>
         const int pixels = f.width - chunk < kChunkPixels ? f.width - chunk : kChunkPixels;
         const int stepCount = (pixels + W - 1) / W;
 
-        ChunkSpan span = {f.height, -1, 0x7FFFFFFF, -1};
-        for (int s = 0; s < stepCount; ++s) {
-            Step<Path, Compact>& step = steps[s];
-            const StepGeometry<Path> geometry = ComputeStepGeometry<Path>(f, row, chunk + s * W);
-            step.geometry.nx = geometry.nx;
-            step.geometry.outside = geometry.outside;
-            step.reads = !AllLanes<Path>(geometry.outside);
-            if (!step.reads) continue;
-            PlaceReads<Path, Compact>(f, step, geometry.sx, geometry.sy);
-            AddPictureReadsToSpan<Path, Compact>(f, step, span);
-        }
+        const ChunkSpan span = PlaceStepsOfChunk<Path, Compact>(f, row, chunk, stepCount, steps);
         const bool wholeSpan = ConvertSpan<Path, Kind>(f, span, cache);
 
         for (int s = 0; s < stepCount; ++s) {

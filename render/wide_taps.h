@@ -81,14 +81,15 @@ struct RowPair {
     // Every lane reads the same two rows: the reads can then come from a few
     // plain loads of those rows instead of gathers.
     bool sameRows;
-    // The lanes' rows are the same two or, where a curved row crosses from
-    // one input row into the next within the step, three neighbouring ones.
-    // Set by FindSpanOfRows, for the reads of the picture only, as are the
-    // two rows below.
-    bool sharesRows;
+    // Where sameRows does not hold: the lanes' rows are three neighbouring
+    // ones (a curved row crosses from one input row into the next within the
+    // step). Set by FindSpanOfRows, for the reads of the picture only, as are
+    // firstRow and lastRow.
+    bool neighbouringRows;
     std::int32_t topRow;  // lane 0's rows
     std::int32_t bottomRow;
-    // The highest and the lowest row any lane reads, where sharesRows holds.
+    // The highest and the lowest row any lane reads, where sameRows or
+    // neighbouringRows holds.
     std::int32_t firstRow;
     std::int32_t lastRow;
 };
@@ -118,11 +119,11 @@ template <class Path, bool Compact>
     const IntLanes<Path> fromLaneZero = rows.top - SplatInt<Path>(rows.topRow);
     const bool down = NoBitsSet<Path>(fromLaneZero, ~1);
     const bool up = !down && NoBitsSet<Path>(fromLaneZero + 1, ~1);
-    rows.sharesRows = down || up;
+    rows.neighbouringRows = down || up;
     rows.firstRow = up ? rows.topRow - 1 : rows.topRow;
     const std::int32_t belowSecond = rows.firstRow + 2;
     rows.lastRow = belowSecond < height - 1 ? belowSecond : height - 1;
-    return rows.sharesRows;
+    return rows.neighbouringRows;
 }
 
 // Sets the span of rows of reads whose lanes share their rows or lie on two
@@ -130,7 +131,6 @@ template <class Path, bool Compact>
 template <class Path, bool Compact>
 inline bool FindSpanOfRows(RowPair<Path, Compact>& rows, std::int32_t height) {
     if (rows.sameRows) {
-        rows.sharesRows = true;
         rows.firstRow = rows.topRow;
         rows.lastRow = rows.bottomRow;
         return true;
