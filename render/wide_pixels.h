@@ -176,8 +176,7 @@ inline Colour<Path> Straight(const ColourAlpha<Path>& p) {
 template <class Path, PixelFormatKind Kind>
 inline Colour<Path> StraightOfWords(UintLanes<Path> w) {
     using S = ByteShifts<Kind>;
-    const IntLanes<Path> alphaByte = reinterpret_cast<IntLanes<Path>>(w >> S::a & 0xFFu);
-    if (EqualLanes<Path>(alphaByte, SplatInt<Path>(255))) {
+    if (AllBitsSet<Path>(reinterpret_cast<IntLanes<Path>>(w), SplatInt<Path>(static_cast<std::int32_t>(0xFFu << S::a)))) {
         return {ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b)};
     }
     return Straight<Path>({ByteValue<Path>(w, S::r), ByteValue<Path>(w, S::g), ByteValue<Path>(w, S::b),
