@@ -205,20 +205,6 @@ inline Colour<Path> BilinearOfPixelPairs(const KernelFrameContext& f, const RowP
     return InterpolateColours<Path>(Straight<Path>(corner[0]), Straight<Path>(corner[1]), Straight<Path>(corner[2]),
                                     Straight<Path>(corner[3]), x.f, rows.fy);
 }
-
-template <class Path, PixelFormatKind Kind>
-    requires(Path::kWidth == 16)
-inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
-                                   Colour<Path>& result) {
-    if (!EqualLanes<Path>(x.i1, x.i0 + 1)) return false;
-    const IntLanes<Path> fromFirst = x.i0 - LaneIndex<Path>();
-    if (EqualLanes<Path>(fromFirst, SplatInt<Path>(fromFirst[0]))) {
-        result = BilinearOfPixelPairs<Path, Kind, true>(f, rows, x);
-    } else {
-        result = BilinearOfPixelPairs<Path, Kind, false>(f, rows, x);
-    }
-    return true;
-}
 #endif
 
 #if defined(__AVX2__)
@@ -350,11 +336,18 @@ inline Colour<Path> BilinearOfPixelPairs(const KernelFrameContext& f, const RowP
                                     Straight<Path>(corner[3]), x.f, rows.fy);
 }
 
+#endif
+
+#if defined(__AVX2__)
+// The pixel-pair reads where every lane's right neighbour is the next pixel,
+// from lane 0's column onwards where the lanes lie on consecutive columns.
 template <class Path, PixelFormatKind Kind>
-    requires(Path::kWidth == 8)
+    requires(Path::kWidth >= 8)
 inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
                                    Colour<Path>& result) {
-    if (!AllLanes<Path>(x.i1 == x.i0 + 1)) return false;
+    // Sixteen lanes compare straight into a mask; on eight the plain compare is the shorter code.
+    const bool pairs = Path::kWidth == 16 ? EqualLanes<Path>(x.i1, x.i0 + 1) : AllLanes<Path>(x.i1 == x.i0 + 1);
+    if (!pairs) return false;
     const IntLanes<Path> fromFirst = x.i0 - LaneIndex<Path>();
     if (EqualLanes<Path>(fromFirst, SplatInt<Path>(fromFirst[0]))) {
         result = BilinearOfPixelPairs<Path, Kind, true>(f, rows, x);
