@@ -38,41 +38,32 @@ std::vector<std::string> HostTest::HostEnvironment() const {
     return environment;
 }
 
-tool_test::RunResult HostTest::Ffmpeg(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv{VORNEL_FFMPEG_PROGRAM, "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
+// A host program run in the test's folder with the test's environment,
+// `extra` set before it.
+tool_test::RunResult HostTest::RunHost(std::vector<std::string> argv, const std::vector<std::string>& args,
+                                       const std::vector<std::string>& extra) const {
     argv.insert(argv.end(), args.begin(), args.end());
     tool_test::RunOptions options;
     options.workingDirectory = dir_.string();
     options.environment = HostEnvironment();
+    options.environment.insert(options.environment.begin(), extra.begin(), extra.end());
     return tool_test::RunProgram(argv, options);
+}
+
+tool_test::RunResult HostTest::Ffmpeg(const std::vector<std::string>& args) const {
+    return RunHost({VORNEL_FFMPEG_PROGRAM, "-nostdin", "-hide_banner", "-loglevel", "error", "-y"}, args);
 }
 
 tool_test::RunResult HostTest::Melt(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv{VORNEL_MELT_PROGRAM, "-quiet"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    tool_test::RunOptions options;
-    options.workingDirectory = dir_.string();
-    options.environment = HostEnvironment();
-    return tool_test::RunProgram(argv, options);
+    return RunHost({VORNEL_MELT_PROGRAM, "-quiet"}, args);
 }
 
 tool_test::RunResult HostTest::MeltWithin(int seconds, const std::vector<std::string>& args) const {
-    std::vector<std::string> argv{"timeout", "--kill-after=10", std::to_string(seconds), VORNEL_MELT_PROGRAM, "-quiet"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    tool_test::RunOptions options;
-    options.workingDirectory = dir_.string();
-    options.environment = HostEnvironment();
-    return tool_test::RunProgram(argv, options);
+    return RunHost({"timeout", "--kill-after=10", std::to_string(seconds), VORNEL_MELT_PROGRAM, "-quiet"}, args);
 }
 
 tool_test::RunResult HostTest::GstLaunch(const std::vector<std::string>& pipeline) const {
-    std::vector<std::string> argv{VORNEL_GST_LAUNCH_PROGRAM, "-q"};
-    argv.insert(argv.end(), pipeline.begin(), pipeline.end());
-    tool_test::RunOptions options;
-    options.workingDirectory = dir_.string();
-    options.environment = HostEnvironment();
-    options.environment.insert(options.environment.begin(), "GST_REGISTRY=" + PathOf("gst-registry.bin"));
-    return tool_test::RunProgram(argv, options);
+    return RunHost({VORNEL_GST_LAUNCH_PROGRAM, "-q"}, pipeline, {"GST_REGISTRY=" + PathOf("gst-registry.bin")});
 }
 
 void HostTest::WritePng(const std::string& name, const Bytes& rgba, int width, int height) const {

@@ -45,6 +45,8 @@ protected:
 
     // Environment with FREI0R_PATH naming the folder of the built filter.
     std::vector<std::string> HostEnvironment() const;
+    tool_test::RunResult RunHost(std::vector<std::string> argv, const std::vector<std::string>& args,
+                                 const std::vector<std::string>& extra = {}) const;
 };
 
 }  // namespace frei0r_test
