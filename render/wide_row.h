@@ -189,6 +189,20 @@ inline Colour<Path> ReadTap(const KernelFrameContext& f, const Step<Path, Compac
     return BilinearOfStored<Path, Kind, Compact>(f, rows, columns);
 }
 
+// The input row below the glow's lower read is one the next output row reads
+// and none has read yet: asking for it now hides its way from memory. A
+// prefetch changes no value and never faults.
+template <class Path, PixelFormatKind Kind, bool Compact>
+inline void PrefetchRowBelowGlow(const KernelFrameContext& f, const Step<Path, Compact>& step) {
+    constexpr int kBytes = (Path::kWidth + 1) * kBytesPerPixel<Kind>;
+    const std::int32_t below = step.rows[kGlowPlusRows].bottomRow + 1;
+    const std::int32_t row = below < f.height ? below : f.height - 1;
+    const std::uint8_t* const at = f.input + static_cast<std::int64_t>(row) * f.inputRowbytes +
+                                   static_cast<std::int64_t>(step.x[kGlowPlus].i0[0]) * kBytesPerPixel<Kind>;
+    #pragma GCC unroll 8
+    for (int b = 0; b < kBytes; b += 64) __builtin_prefetch(at + b);
+}
+
 // The amount is 0: every pixel is the stored one, clamped.
 template <class Path, PixelFormatKind Kind>
 inline void CopyRowClamped(const KernelFrameContext& f, const std::uint8_t* sourceRow, std::uint8_t* targetRow) {
@@ -243,6 +257,7 @@ template <class Path, PixelFormatKind Kind, bool Compact>
             // Off-frame pixels are blacked out by the display, whatever their colour.
             Colour<Path> balanced = {Splat<Path>(0.0f), Splat<Path>(0.0f), Splat<Path>(0.0f)};
             if (step.reads) {
+                PrefetchRowBelowGlow<Path, Kind, Compact>(f, step);
                 const bool converted = ConvertedRowsHold<Path, Compact>(cache, wholeSpan, step);
                 const ConvertedRowsOfRead<Path, false> held =
                     ConvertedRowsOfStep<Path, Compact>(cache, step.rows[kPictureRows], converted);
