@@ -79,6 +79,7 @@ struct ConvertedRowsOfRead {
     // firstColumn + lane: a read's lanes then lie at column firstColumn plus
     // lane 0's offset, plus one in the lanes that skip a column.
     IntLanes<Path> laneColumns;
+    std::int32_t firstColumn;  // the converted rows' first column
     const float* top = nullptr;     // null: the reads do not come from converted rows
     const float* bottom = nullptr;
     const float* nextTop = nullptr;     // TwoRows only
@@ -94,10 +95,11 @@ template <class Path, bool TwoRows>
 inline bool BilinearFromConverted(const ConvertedRowsOfRead<Path, TwoRows>& rows, const ColumnTaps<Path>& x,
                                   FloatLanes<Path> fy, Colour<Path>& result) {
     const IntLanes<Path> fromFirst = x.i0 - rows.laneColumns;
-    const IntLanes<Path> firstLanes = SplatInt<Path>(fromFirst[0]);
+    const std::int32_t firstOffset = x.first - rows.firstColumn;
+    const IntLanes<Path> firstLanes = SplatInt<Path>(firstOffset);
     // Not negative: the rows begin at or before the lowest column the step
     // reads. As an unsigned number it widens to a pointer's size for nothing.
-    const std::size_t first = static_cast<std::uint32_t>(fromFirst[0]);
+    const std::size_t first = static_cast<std::uint32_t>(firstOffset);
     const bool consecutive = EqualLanes<Path>(fromFirst, firstLanes);
     if constexpr (!TwoRows) {
         if (consecutive) [[likely]] {
@@ -159,6 +161,7 @@ inline ConvertedRowsOfRead<Path, false> ConvertedRowsOfStep(const ConvertedRows<
                                                             const RowPair<Path, Compact>& rows, bool converted) {
     ConvertedRowsOfRead<Path, false> held;
     held.laneColumns = LaneIndex<Path>() + cache.firstColumn;
+    held.firstColumn = cache.firstColumn;
     if (converted && rows.sameRows) {
         held.top = cache.Plane(rows.topRow);
         held.bottom = cache.Plane(rows.bottomRow);
@@ -174,6 +177,7 @@ template <class Path, bool Compact>
                                                                   const ColumnTaps<Path>& x, Colour<Path>& result) {
     ConvertedRowsOfRead<Path, true> held;
     held.laneColumns = LaneIndex<Path>() + cache.firstColumn;
+    held.firstColumn = cache.firstColumn;
     held.top = cache.Plane(rows.firstRow);
     held.bottom = cache.Plane(rows.firstRow + 1);
     held.nextTop = held.bottom;

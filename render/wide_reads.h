@@ -64,9 +64,8 @@ inline bool BilinearFromConsecutiveColumns(const KernelFrameContext& f, const Ro
                                            const AxisTaps<Path>& x, Colour<Path>& result) {
     // Lane i on column first + i, and the last lane left of the row's last
     // column: then every lane's right neighbour, x.i1, is the next column.
-    const IntLanes<Path> fromFirst = x.i0 - LaneIndex<Path>();
-    const std::int32_t first = fromFirst[0];
-    if (!EqualLanes<Path>(fromFirst, SplatInt<Path>(first)) || first >= f.width - Path::kWidth) return false;
+    const std::int32_t first = x.first;
+    if (!EqualLanes<Path>(x.i0 - LaneIndex<Path>(), SplatInt<Path>(first)) || first >= f.width - Path::kWidth) return false;
     auto load = [](const std::uint8_t* at) {
         UintLanes<Path> words;
         std::memcpy(&words, at, sizeof words);
@@ -93,7 +92,7 @@ inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Pat
                                   Colour<Path>& result) {
     constexpr int kWindow = 32;
     if (f.width < kWindow) return false;
-    const std::int32_t start = x.i0[0] < f.width - kWindow ? x.i0[0] : f.width - kWindow;
+    const std::int32_t start = x.first < f.width - kWindow ? x.first : f.width - kWindow;
     const IntLanes<Path> left = x.i0 - start;
     const IntLanes<Path> right = x.i1 - start;
     // Both indices of every lane in [0, 32): as unsigned numbers, so negative
@@ -126,7 +125,7 @@ inline Colour<Path> BilinearOfPixelPairs(const KernelFrameContext& f, const RowP
     const IntLanes<Path> columnBytes = x.i0 * bpp;
     auto columnByte = [&](int lane) -> std::int64_t {
         if constexpr (ConsecutiveColumns) {
-            return static_cast<std::int64_t>(x.i0[0]) * bpp + lane * bpp;
+            return static_cast<std::int64_t>(x.first) * bpp + lane * bpp;
         } else {
             return columnBytes[lane];
         }
@@ -223,7 +222,7 @@ inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Pat
     const std::uint8_t* const bottomRow = f.input + rows.bottomRow * f.inputRowbytes;
     constexpr int kWindow = 16;
     if (f.width < kWindow) return false;
-    const std::int32_t start = x.i0[0] < f.width - kWindow ? x.i0[0] : f.width - kWindow;
+    const std::int32_t start = x.first < f.width - kWindow ? x.first : f.width - kWindow;
     const __m256i left = reinterpret_cast<__m256i>(x.i0 - start);
     const __m256i right = reinterpret_cast<__m256i>(x.i1 - start);
     // Both indices of every lane in [0, 16): as unsigned numbers, so negative
@@ -288,7 +287,7 @@ inline Colour<Path> BilinearOfPixelPairs(const KernelFrameContext& f, const RowP
     const IntLanes<Path> columnBytes = x.i0 * bpp;
     auto columnByte = [&](int lane) -> std::int64_t {
         if constexpr (ConsecutiveColumns) {
-            return static_cast<std::int64_t>(x.i0[0]) * bpp + lane * bpp;
+            return static_cast<std::int64_t>(x.first) * bpp + lane * bpp;
         } else {
             return columnBytes[lane];
         }

@@ -72,7 +72,7 @@ inline void PlaceReads(const KernelFrameContext& f, Step<Path, Compact>& step,
     #pragma GCC unroll 8
     for (int t = 0; t < kTapCount; ++t) {
         const AxisTaps<Path> a = Axis<Path, Compact>(at[t], f.wMax, f.width - 1);
-        step.x[t] = {a.i0, a.f};
+        step.x[t] = {a.i0, a.f, a.first};
     }
 }
 
@@ -184,7 +184,7 @@ inline Colour<Path> ReadTap(const KernelFrameContext& f, const Step<Path, Compac
     }
     const IntLanes<Path> next = x.i0 + 1;
     const IntLanes<Path> last = SplatInt<Path>(f.width - 1);
-    const AxisTaps<Path> columns = {x.i0, next < last ? next : last, x.f};
+    const AxisTaps<Path> columns = {x.i0, next < last ? next : last, x.f, x.first};
     if (picture) return BilinearOfStoredOutOfLine<Path, Kind, Compact>(f, rows, columns);
     return BilinearOfStored<Path, Kind, Compact>(f, rows, columns);
 }
@@ -198,7 +198,7 @@ inline void PrefetchRowBelowGlow(const KernelFrameContext& f, const Step<Path, C
     const std::int32_t below = step.rows[kGlowPlusRows].bottomRow + 1;
     const std::int32_t row = below < f.height ? below : f.height - 1;
     const std::uint8_t* const at = f.input + static_cast<std::int64_t>(row) * f.inputRowbytes +
-                                   static_cast<std::int64_t>(step.x[kGlowPlus].i0[0]) * kBytesPerPixel<Kind>;
+                                   static_cast<std::int64_t>(step.x[kGlowPlus].first) * kBytesPerPixel<Kind>;
     #pragma GCC unroll 8
     for (int b = 0; b < kBytes; b += 64) __builtin_prefetch(at + b);
 }

@@ -45,6 +45,7 @@ struct AxisTaps {
     IntLanes<Path> i0;
     IntLanes<Path> i1;  // i0 + 1, clamped back on the last column or row
     FloatLanes<Path> f;
+    std::int32_t first;  // lane 0's i0, as a number of its own: a read's addresses start from it
 };
 
 template <class Path, bool Compact>
@@ -56,6 +57,7 @@ inline AxisTaps<Path> Axis(FloatLanes<Path> p, float max, std::int32_t last) {
     const IntLanes<Path> next = t.i0 + 1;
     const IntLanes<Path> lastLanes = SplatInt<Path>(last);
     t.i1 = next < lastLanes ? next : lastLanes;
+    t.first = t.i0[0];
     return t;
 }
 
@@ -64,6 +66,9 @@ template <class Path>
 struct ColumnTaps {
     IntLanes<Path> i0;
     FloatLanes<Path> f;
+    // Lane 0's column, kept apart from the lanes: the second pass starts its
+    // addresses from it without taking it out of a vector first.
+    std::int32_t first;
 };
 
 // The two input rows a set of reads at one vertical position interpolates:
