@@ -90,9 +90,11 @@ inline void TapPositions(const KernelFrameContext& f, FloatLanes<Path> sx, Float
 
 // The picture's colour and the glow's sample from the eight reads
 // (SampleColours in sampling.h); `read(tap)` gives a read's straight colour.
-// The reads are taken in the order the formulas use them.
 template <class Path, class Read>
 inline void SampleColours(const KernelFrameContext& f, Read&& read, Colour<Path>& composite, Colour<Path>& glowSample) {
+    // The glow's reads first: they come from the stored pixels, the slowest
+    // to arrive, and their loads then overlap the work on the picture's.
+    glowSample = AverageTaps<Path>(read(kGlowPlus), read(kGlowMinus));
     const Colour<Path> base = read(kBase);
     const Colour<Path> blurAvg = AverageTaps<Path>(read(kBlurPlus), read(kBlurMinus));
     const Colour<Path> blurred = {(blurAvg.r - base.r) * 0.65f + base.r, (blurAvg.g - base.g) * 0.65f + base.g,
@@ -105,16 +107,14 @@ inline void SampleColours(const KernelFrameContext& f, Read&& read, Colour<Path>
     const Colour<Path> ghostTap = read(kGhost);
     composite = {((ghostTap.r - rec.r) * f.ghost) * 0.002f + rec.r, ((ghostTap.g - rec.g) * f.ghost) * 0.002f + rec.g,
                  ((ghostTap.b - rec.b) * f.ghost) * 0.002f + rec.b};
-    glowSample = AverageTaps<Path>(read(kGlowPlus), read(kGlowMinus));
 }
 
-// Glow, noise and balance (ApplyGlowNoiseBalance in glow_noise_balance.h).
+// Glow, noise and balance (ApplyGlowNoiseBalance in glow_noise_balance.h),
+// in two parts. Each channel's sum runs from left to right and the glow term
+// comes last, so everything before it depends on the pixel's seed alone:
+// worked out before the reads, it is ready when they are.
 template <class Path>
-inline Colour<Path> ApplyGlowNoiseBalance(const KernelFrameContext& f, const KernelRowContext& row,
-                                          const Colour<Path>& composite, const Colour<Path>& glowSample,
-                                          UintLanes<Path> pixelSeed) {
-    const FloatLanes<Path> excess = Luma<Path>(glowSample) - 0.55f;
-    const FloatLanes<Path> glowStrength = (HigherOr<Path>(excess, Splat<Path>(0.0f)) * f.glow) * 0.015f;
+inline Colour<Path> NoiseAndBalance(const KernelFrameContext& f, const KernelRowContext& row, UintLanes<Path> pixelSeed) {
     FloatLanes<Path> sharedNoise = (PixelNoise<Path>(pixelSeed, kStaticNoiseOffset) * f.staticNoise) * 0.0025f;
     if (row.inBand) {
         sharedNoise = sharedNoise + (PixelNoise<Path>(pixelSeed, kBandNoiseOffset) * f.bottomNoise) * 0.009f;
@@ -122,13 +122,20 @@ inline Colour<Path> ApplyGlowNoiseBalance(const KernelFrameContext& f, const Ker
     if (row.damaged) {
         sharedNoise = sharedNoise + (PixelNoise<Path>(pixelSeed, kDamageNoiseOffset) * f.tapeDamage) * 0.008f;
     }
-    const FloatLanes<Path> glowR = glowSample.r * glowStrength + composite.r;
-    const FloatLanes<Path> glowG = glowSample.g * glowStrength + composite.g;
-    const FloatLanes<Path> glowB = glowSample.b * glowStrength + composite.b;
-    return {PixelNoise<Path>(pixelSeed, kColourNoiseRedOffset) * f.colourScale + sharedNoise + f.warm + f.tintRB + glowR,
-            PixelNoise<Path>(pixelSeed, kColourNoiseGreenOffset) * f.colourScale + sharedNoise - f.tintG + glowG,
-            PixelNoise<Path>(pixelSeed, kColourNoiseBlueOffset) * f.colourScale + sharedNoise - f.warm + f.tintRB +
-                glowB};
+    return {PixelNoise<Path>(pixelSeed, kColourNoiseRedOffset) * f.colourScale + sharedNoise + f.warm + f.tintRB,
+            PixelNoise<Path>(pixelSeed, kColourNoiseGreenOffset) * f.colourScale + sharedNoise - f.tintG,
+            PixelNoise<Path>(pixelSeed, kColourNoiseBlueOffset) * f.colourScale + sharedNoise - f.warm + f.tintRB};
+}
+
+// The glow term of each channel, added last to the noise and balance.
+template <class Path>
+inline Colour<Path> AddGlow(const KernelFrameContext& f, const Colour<Path>& noiseAndBalance,
+                            const Colour<Path>& composite, const Colour<Path>& glowSample) {
+    const FloatLanes<Path> excess = Luma<Path>(glowSample) - 0.55f;
+    const FloatLanes<Path> glowStrength = (HigherOr<Path>(excess, Splat<Path>(0.0f)) * f.glow) * 0.015f;
+    return {noiseAndBalance.r + (glowSample.r * glowStrength + composite.r),
+            noiseAndBalance.g + (glowSample.g * glowStrength + composite.g),
+            noiseAndBalance.b + (glowSample.b * glowStrength + composite.b)};
 }
 
 // Display and composition (ApplyDisplayAndComposite in display_composite.h):

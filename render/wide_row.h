@@ -262,10 +262,11 @@ template <class Path, PixelFormatKind Kind, bool Compact>
                 const ConvertedRowsOfRead<Path, false> held =
                     ConvertedRowsOfStep<Path, Compact>(cache, step.rows[kPictureRows], converted);
                 auto read = [&](Tap tap) { return ReadTap<Path, Kind, Compact>(f, step, cache, converted, held, tap); };
+                const U pixelSeed = HashU32<Path>(rowIndex + reinterpret_cast<U>(LaneIndex<Path>() + x0)) ^ f.frameSeed;
+                const Colour<Path> noiseAndBalance = NoiseAndBalance<Path>(f, row, pixelSeed);
                 Colour<Path> composite, glowSample;
                 SampleColours<Path>(f, read, composite, glowSample);
-                const U pixelSeed = HashU32<Path>(rowIndex + reinterpret_cast<U>(LaneIndex<Path>() + x0)) ^ f.frameSeed;
-                balanced = ApplyGlowNoiseBalance<Path>(f, row, composite, glowSample, pixelSeed);
+                balanced = AddGlow<Path>(f, noiseAndBalance, composite, glowSample);
             }
             StorePixels<Path, Kind>(targetRow + static_cast<std::int64_t>(x0) * kBytesPerPixel<Kind>, count,
                                     ApplyDisplayAndComposite<Path>(f, row, balanced, step.geometry, column3, src));
