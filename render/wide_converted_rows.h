@@ -16,6 +16,8 @@
 #include "render/wide_reads.h"
 #include "render/wide_taps.h"
 
+#include <immintrin.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,7 +39,9 @@ struct ConvertedRows {
     std::int32_t rows;
     std::int32_t firstColumn;
     std::int32_t columns;
-    float plane[kRowSlots][3][kSlotColumns];
+    // Each row of a plane starts on a 64-byte boundary, as sixteen-lane
+    // reads load whole aligned registers of it.
+    alignas(64) float plane[kRowSlots][3][kSlotColumns];
 
     // Column firstColumn of a converted row's red plane; columns of the other
     // channels follow at kSlotColumns steps.
@@ -105,6 +109,30 @@ inline bool BilinearFromConverted(const ConvertedRowsOfRead<Path, TwoRows>& rows
         if (consecutive) [[likely]] {
             // The common case written out on its own: the compiler keeps it
             // tighter than the general one with the pattern known.
+#if defined(__AVX512F__)
+            if constexpr (Path::kWidth == 16) {
+                // Sixteen floats from an arbitrary column straddle two cache
+                // lines; the two aligned registers around them do not, and a
+                // permute of the pair takes out the lanes' pixels and their
+                // right neighbours. The rows hold both registers: they hold
+                // the columns up to first + 17, so up to the end of the
+                // register that holds that column.
+                const std::size_t base = first & ~std::size_t{15};
+                const IntLanes<Path> left = LaneIndex<Path>() + static_cast<std::int32_t>(first & 15);
+                const IntLanes<Path> right = left + 1;
+                auto lanes = [](const float* row, IntLanes<Path> index) {
+                    return reinterpret_cast<FloatLanes<Path>>(_mm512_permutex2var_ps(
+                        _mm512_loadu_ps(row), reinterpret_cast<__m512i>(index), _mm512_loadu_ps(row + 16)));
+                };
+                auto aligned = [&](int p) {
+                    const float* const t = rows.top + base + p * kSlotColumns;
+                    const float* const b = rows.bottom + base + p * kSlotColumns;
+                    return Interpolate<Path>(lanes(t, left), lanes(t, right), lanes(b, left), lanes(b, right), x.f, fy);
+                };
+                result = {aligned(0), aligned(1), aligned(2)};
+                return true;
+            }
+#endif
             const float* const t = rows.top + first;
             const float* const b = rows.bottom + first;
             auto plain = [&](int p) {
