@@ -33,7 +33,7 @@ bool IsPixelFormatSuite(const char* name, std::int32_t version) {
 
 }  // namespace
 
-CommandLineHost::CommandLineHost(HostApp app, PF_EffectMainFunc effectMain) : app_(app), effectMain_(effectMain) {
+CommandLineHost::CommandLineHost(HostApp app, PF_EffectMainFunc effectMain) : effectMain_(effectMain) {
     in_data_.inter.checkout_param = &NotOffered<PF_ProgPtr, PF_ParamIndex, A_long, A_long, A_u_long, PF_ParamDef*>;
     in_data_.inter.checkin_param = &NotOffered<PF_ProgPtr, PF_ParamDef*>;
     in_data_.inter.add_param = &CommandLineHost::AddParam;

@@ -57,7 +57,6 @@ private:
     template <typename... Args>
     static PF_Err NotOffered(Args...) { return PF_Err_INTERNAL_STRUCT_DAMAGED; }
 
-    HostApp app_;
     PF_EffectMainFunc effectMain_;
     PF_InData in_data_{};
     PF_OutData out_data_{};
