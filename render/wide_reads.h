@@ -65,7 +65,7 @@ inline bool BilinearFromConsecutiveColumns(const KernelFrameContext& f, const Ro
     // Lane i on column first + i, and the last lane left of the row's last
     // column: then every lane's right neighbour, x.i1, is the next column.
     const std::int32_t first = x.first;
-    if (!EqualLanes<Path>(x.i0 - LaneIndex<Path>(), SplatInt<Path>(first)) || first >= f.width - Path::kWidth) return false;
+    if (!LanesOnConsecutiveColumns<Path>(x) || first >= f.width - Path::kWidth) return false;
     auto load = [](const std::uint8_t* at) {
         UintLanes<Path> words;
         std::memcpy(&words, at, sizeof words);
@@ -347,8 +347,7 @@ inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Pa
     // Sixteen lanes compare straight into a mask; on eight the plain compare is the shorter code.
     const bool pairs = Path::kWidth == 16 ? EqualLanes<Path>(x.i1, x.i0 + 1) : AllLanes<Path>(x.i1 == x.i0 + 1);
     if (!pairs) return false;
-    const IntLanes<Path> fromFirst = x.i0 - LaneIndex<Path>();
-    if (EqualLanes<Path>(fromFirst, SplatInt<Path>(fromFirst[0]))) {
+    if (LanesOnConsecutiveColumns<Path>(x)) {
         result = BilinearOfPixelPairs<Path, Kind, true>(f, rows, x);
     } else {
         result = BilinearOfPixelPairs<Path, Kind, false>(f, rows, x);

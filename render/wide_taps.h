@@ -61,6 +61,12 @@ inline AxisTaps<Path> Axis(FloatLanes<Path> p, float max, std::int32_t last) {
     return t;
 }
 
+// Lane i on column first + i: the reads' common pattern.
+template <class Path>
+inline bool LanesOnConsecutiveColumns(const AxisTaps<Path>& x) {
+    return EqualLanes<Path>(x.i0 - LaneIndex<Path>(), SplatInt<Path>(x.first));
+}
+
 // The left column of a read's lanes and the fraction towards the next one.
 template <class Path>
 struct ColumnTaps {
