@@ -84,6 +84,7 @@ struct ConvertedRowsOfRead {
     // lane 0's offset, plus one in the lanes that skip a column.
     IntLanes<Path> laneColumns;
     std::int32_t firstColumn;  // the converted rows' first column
+    std::size_t columns;       // how many columns the converted rows hold
     const float* top = nullptr;     // null: the reads do not come from converted rows
     const float* bottom = nullptr;
     const float* nextTop = nullptr;     // TwoRows only
@@ -92,47 +93,52 @@ struct ConvertedRowsOfRead {
 };
 
 // A read from converted rows: lane i's left column is i0[0] + i, or one
-// further where a curved or stretched row skips a column. False where the
-// columns do not follow that pattern. The rows must hold the columns from
-// i0[0] to i0[0] + W + 1.
+// further where a curved or stretched row skips a column (sixteen lanes take
+// any columns within the 32 around lane 0's). False where the columns do not
+// follow that pattern. The rows must hold the columns from i0[0] to
+// i0[0] + W + 1.
 template <class Path, bool TwoRows>
 inline bool BilinearFromConverted(const ConvertedRowsOfRead<Path, TwoRows>& rows, const ColumnTaps<Path>& x,
                                   FloatLanes<Path> fy, Colour<Path>& result) {
-    const IntLanes<Path> fromFirst = x.i0 - rows.laneColumns;
     const std::int32_t firstOffset = x.first - rows.firstColumn;
-    const IntLanes<Path> firstLanes = SplatInt<Path>(firstOffset);
     // Not negative: the rows begin at or before the lowest column the step
     // reads. As an unsigned number it widens to a pointer's size for nothing.
     const std::size_t first = static_cast<std::uint32_t>(firstOffset);
+#if defined(__AVX512F__)
+    if constexpr (!TwoRows && Path::kWidth == 16) {
+        // Sixteen floats from an arbitrary column straddle two cache lines;
+        // the two aligned registers around lane 0's column do not, and a
+        // permute of the pair takes out every lane's pixel and its right
+        // neighbour, wherever within those 32 columns the lanes lie. So
+        // lanes on consecutive columns and lanes that skip one take the
+        // same instructions, and the loop does not branch on which it is.
+        const std::size_t base = first & ~std::size_t{15};
+        const IntLanes<Path> left = x.i0 - SplatInt<Path>(x.first - static_cast<std::int32_t>(first & 15));
+        const IntLanes<Path> right = left + 1;
+        // Both indices of every lane in [0, 32), as unsigned numbers so that
+        // negative ones fail too, and both registers among the converted
+        // columns.
+        if (!NoBitsSet<Path>(left | right, ~31) || base + 32 > rows.columns) [[unlikely]] return false;
+        auto lanes = [](const float* row, IntLanes<Path> index) {
+            return reinterpret_cast<FloatLanes<Path>>(_mm512_permutex2var_ps(
+                _mm512_loadu_ps(row), reinterpret_cast<__m512i>(index), _mm512_loadu_ps(row + 16)));
+        };
+        auto aligned = [&](int p) {
+            const float* const t = rows.top + base + p * kSlotColumns;
+            const float* const b = rows.bottom + base + p * kSlotColumns;
+            return Interpolate<Path>(lanes(t, left), lanes(t, right), lanes(b, left), lanes(b, right), x.f, fy);
+        };
+        result = {aligned(0), aligned(1), aligned(2)};
+        return true;
+    }
+#endif
+    const IntLanes<Path> fromFirst = x.i0 - rows.laneColumns;
+    const IntLanes<Path> firstLanes = SplatInt<Path>(firstOffset);
     const bool consecutive = EqualLanes<Path>(fromFirst, firstLanes);
     if constexpr (!TwoRows) {
         if (consecutive) [[likely]] {
             // The common case written out on its own: the compiler keeps it
             // tighter than the general one with the pattern known.
-#if defined(__AVX512F__)
-            if constexpr (Path::kWidth == 16) {
-                // Sixteen floats from an arbitrary column straddle two cache
-                // lines; the two aligned registers around them do not, and a
-                // permute of the pair takes out the lanes' pixels and their
-                // right neighbours. The rows hold both registers: they hold
-                // the columns up to first + 17, so up to the end of the
-                // register that holds that column.
-                const std::size_t base = first & ~std::size_t{15};
-                const IntLanes<Path> left = LaneIndex<Path>() + static_cast<std::int32_t>(first & 15);
-                const IntLanes<Path> right = left + 1;
-                auto lanes = [](const float* row, IntLanes<Path> index) {
-                    return reinterpret_cast<FloatLanes<Path>>(_mm512_permutex2var_ps(
-                        _mm512_loadu_ps(row), reinterpret_cast<__m512i>(index), _mm512_loadu_ps(row + 16)));
-                };
-                auto aligned = [&](int p) {
-                    const float* const t = rows.top + base + p * kSlotColumns;
-                    const float* const b = rows.bottom + base + p * kSlotColumns;
-                    return Interpolate<Path>(lanes(t, left), lanes(t, right), lanes(b, left), lanes(b, right), x.f, fy);
-                };
-                result = {aligned(0), aligned(1), aligned(2)};
-                return true;
-            }
-#endif
             const float* const t = rows.top + first;
             const float* const b = rows.bottom + first;
             auto plain = [&](int p) {
@@ -190,6 +196,7 @@ inline ConvertedRowsOfRead<Path, false> ConvertedRowsOfStep(const ConvertedRows<
     ConvertedRowsOfRead<Path, false> held;
     held.laneColumns = LaneIndex<Path>() + cache.firstColumn;
     held.firstColumn = cache.firstColumn;
+    held.columns = static_cast<std::uint32_t>(cache.columns);
     if (converted && rows.sameRows) {
         held.top = cache.Plane(rows.topRow);
         held.bottom = cache.Plane(rows.bottomRow);
@@ -206,6 +213,7 @@ template <class Path, bool Compact>
     ConvertedRowsOfRead<Path, true> held;
     held.laneColumns = LaneIndex<Path>() + cache.firstColumn;
     held.firstColumn = cache.firstColumn;
+    held.columns = static_cast<std::uint32_t>(cache.columns);
     held.top = cache.Plane(rows.firstRow);
     held.bottom = cache.Plane(rows.firstRow + 1);
     held.nextTop = held.bottom;
