@@ -113,6 +113,44 @@ inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Pat
     return true;
 }
 
+// The same where the lanes' top rows are two different ones (a curved row
+// crosses from one input row into the next within the step): each lane
+// takes its words from the windows of its own rows, chosen by a mask before
+// any conversion, so eight plain loads take the place of four gathers.
+template <class Path, PixelFormatKind Kind>
+    requires(Path::kWidth == 16)
+inline bool BilinearFromTwoRowWindows(const KernelFrameContext& f, const RowPair<Path, true>& rows,
+                                      const AxisTaps<Path>& x, Colour<Path>& result) {
+    constexpr int kWindow = 32;
+    if (f.width < kWindow) return false;
+    const std::int32_t start = x.first < f.width - kWindow ? x.first : f.width - kWindow;
+    const IntLanes<Path> left = x.i0 - start;
+    const IntLanes<Path> right = x.i1 - start;
+    if (!NoBitsSet<Path>(left | right, ~(kWindow - 1))) return false;
+    // The lanes off lane 0's top row must share one other top row; a lane's
+    // bottom row follows from its top row, so theirs is shared too.
+    const __m512i top = reinterpret_cast<__m512i>(rows.top);
+    const __mmask16 other = _mm512_cmpneq_epi32_mask(top, _mm512_set1_epi32(rows.topRow));
+    const int lane = __builtin_ctz(static_cast<unsigned>(other) | 0x10000u);
+    if (lane == 16) return false;
+    const std::int32_t otherTop = rows.top[lane];
+    const std::int32_t otherBottom = rows.bottom[lane];
+    if (_mm512_mask_cmpneq_epi32_mask(other, top, _mm512_set1_epi32(otherTop)) != 0) return false;
+    const std::int64_t column = static_cast<std::int64_t>(start) * 4;
+    auto pick = [&](std::int32_t row, std::int32_t otherRow, IntLanes<Path> index) {
+        const std::uint8_t* const at = f.input + row * f.inputRowbytes + column;
+        const std::uint8_t* const otherAt = f.input + otherRow * f.inputRowbytes + column;
+        const __m512i i = reinterpret_cast<__m512i>(index);
+        const __m512i own = _mm512_permutex2var_epi32(_mm512_loadu_si512(at), i, _mm512_loadu_si512(at + 64));
+        const __m512i next = _mm512_permutex2var_epi32(_mm512_loadu_si512(otherAt), i, _mm512_loadu_si512(otherAt + 64));
+        return reinterpret_cast<UintLanes<Path>>(_mm512_mask_blend_epi32(other, own, next));
+    };
+    result = BilinearOfWords<Path, Kind>(pick(rows.topRow, otherTop, left), pick(rows.topRow, otherTop, right),
+                                         pick(rows.bottomRow, otherBottom, left),
+                                         pick(rows.bottomRow, otherBottom, right), x.f, rows.fy);
+    return true;
+}
+
 // Float and 16-bit, where every lane's right neighbour is the next pixel of
 // the row: one load per lane and row brings both of its pixels in that row.
 // Where the lanes lie on consecutive columns, lane i's pixel lies i pixels
@@ -361,6 +399,12 @@ template <class Path, PixelFormatKind Kind, bool Compact>
 inline Colour<Path> BilinearOfStored(const KernelFrameContext& f, const RowPair<Path, Compact>& rows, const AxisTaps<Path>& x) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
     if constexpr (Compact) {
+#if defined(__AVX512F__)
+        if constexpr (Path::kWidth == 16 && (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8)) {
+            Colour<Path> fast;
+            if (!rows.sameRows && BilinearFromTwoRowWindows<Path, Kind>(f, rows, x, fast)) return fast;
+        }
+#endif
         if (rows.sameRows) {
             Colour<Path> fast;
             if constexpr (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8) {
