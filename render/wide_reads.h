@@ -113,10 +113,31 @@ inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Pat
     return true;
 }
 
-// The same where the lanes' top rows are two different ones (a curved row
-// crosses from one input row into the next within the step): each lane
-// takes its words from the windows of its own rows, chosen by a mask before
-// any conversion, so eight plain loads take the place of four gathers.
+// Lanes whose top row is not lane 0's, where all of them share one other
+// top row (a curved row crosses from one input row into the next within the
+// step). A lane's bottom row follows from its top row, so theirs is shared
+// too.
+struct LanesOnOtherRows {
+    unsigned lanes;  // bit i: lane i reads the other rows
+    std::int32_t topRow;
+    std::int32_t bottomRow;
+};
+
+template <class Path>
+    requires(Path::kWidth == 16)
+inline bool FindLanesOnOtherRows(const RowPair<Path, true>& rows, LanesOnOtherRows& other) {
+    const __m512i top = reinterpret_cast<__m512i>(rows.top);
+    const __mmask16 lanes = _mm512_cmpneq_epi32_mask(top, _mm512_set1_epi32(rows.topRow));
+    const int lane = __builtin_ctz(static_cast<unsigned>(lanes) | 0x10000u);
+    if (lane == 16) return false;
+    other = {lanes, rows.top[lane], rows.bottom[lane]};
+    return _mm512_mask_cmpneq_epi32_mask(lanes, top, _mm512_set1_epi32(other.topRow)) == 0;
+}
+
+// The 8-bit window reads where the lanes' top rows are two different ones:
+// each lane takes its words from the windows of its own rows, chosen by a
+// mask before any conversion, so eight plain loads take the place of four
+// gathers.
 template <class Path, PixelFormatKind Kind>
     requires(Path::kWidth == 16)
 inline bool BilinearFromTwoRowWindows(const KernelFrameContext& f, const RowPair<Path, true>& rows,
@@ -126,16 +147,8 @@ inline bool BilinearFromTwoRowWindows(const KernelFrameContext& f, const RowPair
     const std::int32_t start = x.first < f.width - kWindow ? x.first : f.width - kWindow;
     const IntLanes<Path> left = x.i0 - start;
     const IntLanes<Path> right = x.i1 - start;
-    if (!NoBitsSet<Path>(left | right, ~(kWindow - 1))) return false;
-    // The lanes off lane 0's top row must share one other top row; a lane's
-    // bottom row follows from its top row, so theirs is shared too.
-    const __m512i top = reinterpret_cast<__m512i>(rows.top);
-    const __mmask16 other = _mm512_cmpneq_epi32_mask(top, _mm512_set1_epi32(rows.topRow));
-    const int lane = __builtin_ctz(static_cast<unsigned>(other) | 0x10000u);
-    if (lane == 16) return false;
-    const std::int32_t otherTop = rows.top[lane];
-    const std::int32_t otherBottom = rows.bottom[lane];
-    if (_mm512_mask_cmpneq_epi32_mask(other, top, _mm512_set1_epi32(otherTop)) != 0) return false;
+    LanesOnOtherRows other;
+    if (!NoBitsSet<Path>(left | right, ~(kWindow - 1)) || !FindLanesOnOtherRows<Path>(rows, other)) return false;
     const std::int64_t column = static_cast<std::int64_t>(start) * 4;
     auto pick = [&](std::int32_t row, std::int32_t otherRow, IntLanes<Path> index) {
         const std::uint8_t* const at = f.input + row * f.inputRowbytes + column;
@@ -143,22 +156,24 @@ inline bool BilinearFromTwoRowWindows(const KernelFrameContext& f, const RowPair
         const __m512i i = reinterpret_cast<__m512i>(index);
         const __m512i own = _mm512_permutex2var_epi32(_mm512_loadu_si512(at), i, _mm512_loadu_si512(at + 64));
         const __m512i next = _mm512_permutex2var_epi32(_mm512_loadu_si512(otherAt), i, _mm512_loadu_si512(otherAt + 64));
-        return reinterpret_cast<UintLanes<Path>>(_mm512_mask_blend_epi32(other, own, next));
+        return reinterpret_cast<UintLanes<Path>>(
+            _mm512_mask_blend_epi32(static_cast<__mmask16>(other.lanes), own, next));
     };
-    result = BilinearOfWords<Path, Kind>(pick(rows.topRow, otherTop, left), pick(rows.topRow, otherTop, right),
-                                         pick(rows.bottomRow, otherBottom, left),
-                                         pick(rows.bottomRow, otherBottom, right), x.f, rows.fy);
+    result = BilinearOfWords<Path, Kind>(pick(rows.topRow, other.topRow, left), pick(rows.topRow, other.topRow, right),
+                                         pick(rows.bottomRow, other.bottomRow, left),
+                                         pick(rows.bottomRow, other.bottomRow, right), x.f, rows.fy);
     return true;
 }
 
 // Float and 16-bit, where every lane's right neighbour is the next pixel of
 // the row: one load per lane and row brings both of its pixels in that row.
 // Where the lanes lie on consecutive columns, lane i's pixel lies i pixels
-// after lane 0's, and the loads need no column taken out of each lane.
-template <class Path, PixelFormatKind Kind, bool ConsecutiveColumns>
+// after lane 0's, and the loads need no column taken out of each lane. With
+// `other`, the lanes it names load from the other rows.
+template <class Path, PixelFormatKind Kind, bool ConsecutiveColumns, bool TwoRows = false>
     requires(Path::kWidth == 16)
 inline Colour<Path> BilinearOfPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows,
-                                         const AxisTaps<Path>& x) {
+                                         const AxisTaps<Path>& x, const LanesOnOtherRows& other = {}) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
     const IntLanes<Path> columnBytes = x.i0 * bpp;
     auto columnByte = [&](int lane) -> std::int64_t {
@@ -172,14 +187,20 @@ inline Colour<Path> BilinearOfPixelPairs(const KernelFrameContext& f, const RowP
     #pragma GCC unroll 2
     for (int r = 0; r < 2; ++r) {
         const std::uint8_t* const row = f.input + (r == 0 ? rows.topRow : rows.bottomRow) * f.inputRowbytes;
+        const std::uint8_t* const otherRow =
+            TwoRows ? f.input + (r == 0 ? other.topRow : other.bottomRow) * f.inputRowbytes : row;
+        auto pixel = [&](int lane) {
+            const std::uint8_t* const lanesRow = TwoRows && (other.lanes >> lane & 1u) != 0 ? otherRow : row;
+            return lanesRow + columnByte(lane);
+        };
         if constexpr (Kind == PixelFormatKind::BGRA32F) {
             // Lanes i and i + 8 share a register, each half the lane's pixel
             // and its neighbour; an 8x8 transpose in each half sorts them.
             __m512 m[8];
             #pragma GCC unroll 8
             for (int i = 0; i < 8; ++i) {
-                const __m256 low = _mm256_loadu_ps(reinterpret_cast<const float*>(row + columnByte(i)));
-                const __m256 high = _mm256_loadu_ps(reinterpret_cast<const float*>(row + columnByte(i + 8)));
+                const __m256 low = _mm256_loadu_ps(reinterpret_cast<const float*>(pixel(i)));
+                const __m256 high = _mm256_loadu_ps(reinterpret_cast<const float*>(pixel(i + 8)));
                 m[i] = _mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1);
             }
             __m512 t[8];
@@ -217,7 +238,7 @@ inline Colour<Path> BilinearOfPixelPairs(const KernelFrameContext& f, const RowP
             #pragma GCC unroll 4
             for (int i = 0; i < 4; ++i) {
                 auto at = [&](int lane) {
-                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + columnByte(lane)));
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel(lane)));
                 };
                 const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(at(i)), at(i + 4), 1);
                 const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(at(i + 8)), at(i + 12), 1);
@@ -394,15 +415,34 @@ inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Pa
 }
 #endif
 
+#if defined(__AVX512F__)
+// The pixel-pair reads where the lanes' top rows are two different ones.
+template <class Path, PixelFormatKind Kind>
+    requires(Path::kWidth == 16)
+inline bool BilinearFromPixelPairsOnTwoRows(const KernelFrameContext& f, const RowPair<Path, true>& rows,
+                                            const AxisTaps<Path>& x, Colour<Path>& result) {
+    LanesOnOtherRows other;
+    if (!EqualLanes<Path>(x.i1, x.i0 + 1) || !FindLanesOnOtherRows<Path>(rows, other)) return false;
+    result = BilinearOfPixelPairs<Path, Kind, false, true>(f, rows, x, other);
+    return true;
+}
+#endif
+
 // A bilinear read straight from the stored pixels, at the columns `x`.
 template <class Path, PixelFormatKind Kind, bool Compact>
 inline Colour<Path> BilinearOfStored(const KernelFrameContext& f, const RowPair<Path, Compact>& rows, const AxisTaps<Path>& x) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
     if constexpr (Compact) {
 #if defined(__AVX512F__)
-        if constexpr (Path::kWidth == 16 && (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8)) {
-            Colour<Path> fast;
-            if (!rows.sameRows && BilinearFromTwoRowWindows<Path, Kind>(f, rows, x, fast)) return fast;
+        if constexpr (Path::kWidth == 16) {
+            if (!rows.sameRows) {
+                Colour<Path> fast;
+                if constexpr (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8) {
+                    if (BilinearFromTwoRowWindows<Path, Kind>(f, rows, x, fast)) return fast;
+                } else {
+                    if (BilinearFromPixelPairsOnTwoRows<Path, Kind>(f, rows, x, fast)) return fast;
+                }
+            }
         }
 #endif
         if (rows.sameRows) {
