@@ -105,7 +105,7 @@ inline bool BilinearFromConverted(const ConvertedRowsOfRead<Path, TwoRows>& rows
     // reads. As an unsigned number it widens to a pointer's size for nothing.
     const std::size_t first = static_cast<std::uint32_t>(firstOffset);
 #if defined(__AVX512F__)
-    if constexpr (!TwoRows && Path::kWidth == 16) {
+    if constexpr (Path::kWidth == 16) {
         // Sixteen floats from an arbitrary column straddle two cache lines;
         // the two aligned registers around lane 0's column do not, and a
         // permute of the pair takes out every lane's pixel and its right
@@ -126,7 +126,18 @@ inline bool BilinearFromConverted(const ConvertedRowsOfRead<Path, TwoRows>& rows
         auto aligned = [&](int p) {
             const float* const t = rows.top + base + p * kSlotColumns;
             const float* const b = rows.bottom + base + p * kSlotColumns;
-            return Interpolate<Path>(lanes(t, left), lanes(t, right), lanes(b, left), lanes(b, right), x.f, fy);
+            if constexpr (TwoRows) {
+                // The lanes on the second row read the bottom row of the
+                // others as their top one, and the row below as their bottom.
+                const float* const nextBottom = rows.nextBottom + base + p * kSlotColumns;
+                const FloatLanes<Path> middleLeft = lanes(b, left), middleRight = lanes(b, right);
+                const IntLanes<Path> next = rows.onNext;
+                return Interpolate<Path>(next ? middleLeft : lanes(t, left), next ? middleRight : lanes(t, right),
+                                         next ? lanes(nextBottom, left) : middleLeft,
+                                         next ? lanes(nextBottom, right) : middleRight, x.f, fy);
+            } else {
+                return Interpolate<Path>(lanes(t, left), lanes(t, right), lanes(b, left), lanes(b, right), x.f, fy);
+            }
         };
         result = {aligned(0), aligned(1), aligned(2)};
         return true;
