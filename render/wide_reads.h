@@ -175,6 +175,21 @@ template <class Path, PixelFormatKind Kind, bool ConsecutiveColumns, bool TwoRow
 inline Colour<Path> BilinearOfPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows,
                                          const AxisTaps<Path>& x, const LanesOnOtherRows& other = {}) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
+    if constexpr (ConsecutiveColumns && !TwoRows) {
+        // The lanes' pixels and their right neighbours are two runs of
+        // sixteen consecutive pixels of each row, sorted into channels as a
+        // step's own pixels are: fewer loads and shuffles than pair by pair.
+        const std::int64_t column = static_cast<std::int64_t>(x.first) * bpp;
+        ColourAlpha<Path> runs[4];  // t00, t10, t01, t11
+        #pragma GCC unroll 2
+        for (int r = 0; r < 2; ++r) {
+            const std::uint8_t* const row = f.input + (r == 0 ? rows.topRow : rows.bottomRow) * f.inputRowbytes + column;
+            LoadConsecutivePixels<Path, Kind>(row, runs[2 * r]);
+            LoadConsecutivePixels<Path, Kind>(row + bpp, runs[2 * r + 1]);
+        }
+        return InterpolateColours<Path>(Straight<Path>(runs[0]), Straight<Path>(runs[1]), Straight<Path>(runs[2]),
+                                        Straight<Path>(runs[3]), x.f, rows.fy);
+    }
     const IntLanes<Path> columnBytes = x.i0 * bpp;
     auto columnByte = [&](int lane) -> std::int64_t {
         if constexpr (ConsecutiveColumns) {
