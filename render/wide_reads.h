@@ -167,15 +167,16 @@ inline bool BilinearFromTwoRowWindows(const KernelFrameContext& f, const RowPair
 
 // Float and 16-bit, where every lane's right neighbour is the next pixel of
 // the row: one load per lane and row brings both of its pixels in that row.
-// Where the lanes lie on consecutive columns, lane i's pixel lies i pixels
-// after lane 0's, and the loads need no column taken out of each lane. With
-// `other`, the lanes it names load from the other rows.
+// Where the lanes lie on consecutive columns, two runs of sixteen pixels of
+// each row hold them all instead. With `other`, the lanes it names load from
+// the other rows.
 template <class Path, PixelFormatKind Kind, bool ConsecutiveColumns, bool TwoRows = false>
     requires(Path::kWidth == 16)
 inline Colour<Path> BilinearOfPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows,
                                          const AxisTaps<Path>& x, const LanesOnOtherRows& other = {}) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
-    if constexpr (ConsecutiveColumns && !TwoRows) {
+    static_assert(!(ConsecutiveColumns && TwoRows), "lanes on two rows are loaded lane by lane");
+    if constexpr (ConsecutiveColumns) {
         // The lanes' pixels and their right neighbours are two runs of
         // sixteen consecutive pixels of each row, sorted into channels as a
         // step's own pixels are: fewer loads and shuffles than pair by pair.
@@ -191,13 +192,7 @@ inline Colour<Path> BilinearOfPixelPairs(const KernelFrameContext& f, const RowP
                                         Straight<Path>(runs[3]), x.f, rows.fy);
     }
     const IntLanes<Path> columnBytes = x.i0 * bpp;
-    auto columnByte = [&](int lane) -> std::int64_t {
-        if constexpr (ConsecutiveColumns) {
-            return static_cast<std::int64_t>(x.first) * bpp + lane * bpp;
-        } else {
-            return columnBytes[lane];
-        }
-    };
+    auto columnByte = [&](int lane) -> std::int64_t { return columnBytes[lane]; };
     ColourAlpha<Path> corner[4];  // t00, t10, t01, t11
     #pragma GCC unroll 2
     for (int r = 0; r < 2; ++r) {
