@@ -80,6 +80,41 @@ inline bool BilinearFromConsecutiveColumns(const KernelFrameContext& f, const Ro
     return true;
 }
 
+#if defined(__AVX2__)
+// Lanes whose top row is not lane 0's, where all of them share one other
+// top row (a curved row crosses from one input row into the next within the
+// step). A lane's bottom row follows from its top row, so theirs is shared
+// too.
+struct LanesOnOtherRows {
+    unsigned lanes;  // bit i: lane i reads the other rows
+    std::int32_t topRow;
+    std::int32_t bottomRow;
+};
+
+template <class Path>
+    requires(Path::kWidth >= 8)
+inline bool FindLanesOnOtherRows(const RowPair<Path, true>& rows, LanesOnOtherRows& other) {
+#if defined(__AVX512F__)
+    if constexpr (Path::kWidth == 16) {
+        const __m512i top = reinterpret_cast<__m512i>(rows.top);
+        const __mmask16 lanes = _mm512_cmpneq_epi32_mask(top, _mm512_set1_epi32(rows.topRow));
+        const int lane = __builtin_ctz(static_cast<unsigned>(lanes) | 0x10000u);
+        if (lane == 16) return false;
+        other = {lanes, rows.top[lane], rows.bottom[lane]};
+        return _mm512_mask_cmpneq_epi32_mask(lanes, top, _mm512_set1_epi32(other.topRow)) == 0;
+    }
+#endif
+    if constexpr (Path::kWidth == 8) {
+        const IntLanes<Path> onFirst = rows.top == SplatInt<Path>(rows.topRow);
+        const unsigned lanes = static_cast<unsigned>(LaneMask<Path>(~onFirst));
+        if (lanes == 0) return false;
+        const int lane = __builtin_ctz(lanes);
+        other = {lanes, rows.top[lane], rows.bottom[lane]};
+        return AllLanes<Path>(onFirst | (rows.top == SplatInt<Path>(other.topRow)));
+    }
+}
+#endif
+
 #if defined(__AVX512F__)
 // The same reads sixteen lanes wide (AVX-512: permutes across the whole
 // register take what the AVX2 reads do in halves).
@@ -111,27 +146,6 @@ inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Pat
                                          pick(bottomLow, bottomHigh, left), pick(bottomLow, bottomHigh, right), x.f,
                                          rows.fy);
     return true;
-}
-
-// Lanes whose top row is not lane 0's, where all of them share one other
-// top row (a curved row crosses from one input row into the next within the
-// step). A lane's bottom row follows from its top row, so theirs is shared
-// too.
-struct LanesOnOtherRows {
-    unsigned lanes;  // bit i: lane i reads the other rows
-    std::int32_t topRow;
-    std::int32_t bottomRow;
-};
-
-template <class Path>
-    requires(Path::kWidth == 16)
-inline bool FindLanesOnOtherRows(const RowPair<Path, true>& rows, LanesOnOtherRows& other) {
-    const __m512i top = reinterpret_cast<__m512i>(rows.top);
-    const __mmask16 lanes = _mm512_cmpneq_epi32_mask(top, _mm512_set1_epi32(rows.topRow));
-    const int lane = __builtin_ctz(static_cast<unsigned>(lanes) | 0x10000u);
-    if (lane == 16) return false;
-    other = {lanes, rows.top[lane], rows.bottom[lane]};
-    return _mm512_mask_cmpneq_epi32_mask(lanes, top, _mm512_set1_epi32(other.topRow)) == 0;
 }
 
 // The 8-bit window reads where the lanes' top rows are two different ones:
@@ -348,10 +362,10 @@ inline void Transpose8x8(const __m256 (&in)[8], __m256 (&out)[8]) {
 // the row, one load per lane and row brings both of its pixels in that row.
 // Where the lanes lie on consecutive columns, lane i's pixel lies i pixels
 // after lane 0's, and the loads need no column taken out of each lane.
-template <class Path, PixelFormatKind Kind, bool ConsecutiveColumns>
+template <class Path, PixelFormatKind Kind, bool ConsecutiveColumns, bool TwoRows = false>
     requires(Path::kWidth == 8)
 inline Colour<Path> BilinearOfPixelPairs(const KernelFrameContext& f, const RowPair<Path, true>& rows,
-                                         const AxisTaps<Path>& x) {
+                                         const AxisTaps<Path>& x, const LanesOnOtherRows& other = {}) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
     const IntLanes<Path> columnBytes = x.i0 * bpp;
     auto columnByte = [&](int lane) -> std::int64_t {
@@ -365,10 +379,16 @@ inline Colour<Path> BilinearOfPixelPairs(const KernelFrameContext& f, const RowP
     #pragma GCC unroll 8
     for (int r = 0; r < 2; ++r) {
         const std::uint8_t* const row = f.input + (r == 0 ? rows.topRow : rows.bottomRow) * f.inputRowbytes;
+        const std::uint8_t* const otherRow =
+            TwoRows ? f.input + (r == 0 ? other.topRow : other.bottomRow) * f.inputRowbytes : row;
+        auto pixel = [&](int lane) {
+            const std::uint8_t* const lanesRow = TwoRows && (other.lanes >> lane & 1u) != 0 ? otherRow : row;
+            return lanesRow + columnByte(lane);
+        };
         if constexpr (Kind == PixelFormatKind::BGRA32F) {
             __m256 pairs[8];
             #pragma GCC unroll 8
-            for (int i = 0; i < 8; ++i) pairs[i] = _mm256_loadu_ps(reinterpret_cast<const float*>(row + columnByte(i)));
+            for (int i = 0; i < 8; ++i) pairs[i] = _mm256_loadu_ps(reinterpret_cast<const float*>(pixel(i)));
             __m256 e[8];
             Transpose8x8<Path>(pairs, e);
             corner[2 * r] = {reinterpret_cast<FloatLanes<Path>>(e[2]), reinterpret_cast<FloatLanes<Path>>(e[1]),
@@ -382,8 +402,8 @@ inline Colour<Path> BilinearOfPixelPairs(const KernelFrameContext& f, const RowP
             __m256i q[4];
             #pragma GCC unroll 8
             for (int i = 0; i < 4; ++i) {
-                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + columnByte(i)));
-                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + columnByte(i + 4)));
+                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel(i)));
+                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel(i + 4)));
                 q[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
             }
             const __m256i u0 = _mm256_unpacklo_epi32(q[0], q[1]);
@@ -425,10 +445,10 @@ inline bool BilinearFromPixelPairs(const KernelFrameContext& f, const RowPair<Pa
 }
 #endif
 
-#if defined(__AVX512F__)
+#if defined(__AVX2__)
 // The pixel-pair reads where the lanes' top rows are two different ones.
 template <class Path, PixelFormatKind Kind>
-    requires(Path::kWidth == 16)
+    requires(Path::kWidth >= 8)
 inline bool BilinearFromPixelPairsOnTwoRows(const KernelFrameContext& f, const RowPair<Path, true>& rows,
                                             const AxisTaps<Path>& x, Colour<Path>& result) {
     LanesOnOtherRows other;
@@ -443,12 +463,16 @@ template <class Path, PixelFormatKind Kind, bool Compact>
 inline Colour<Path> BilinearOfStored(const KernelFrameContext& f, const RowPair<Path, Compact>& rows, const AxisTaps<Path>& x) {
     constexpr std::int32_t bpp = kBytesPerPixel<Kind>;
     if constexpr (Compact) {
-#if defined(__AVX512F__)
-        if constexpr (Path::kWidth == 16) {
+#if defined(__AVX2__)
+        if constexpr (Path::kWidth >= 8) {
             if (!rows.sameRows) {
                 Colour<Path> fast;
                 if constexpr (Kind == PixelFormatKind::ARGB8 || Kind == PixelFormatKind::BGRA8) {
-                    if (BilinearFromTwoRowWindows<Path, Kind>(f, rows, x, fast)) return fast;
+#if defined(__AVX512F__)
+                    if constexpr (Path::kWidth == 16) {
+                        if (BilinearFromTwoRowWindows<Path, Kind>(f, rows, x, fast)) return fast;
+                    }
+#endif
                 } else {
                     if (BilinearFromPixelPairsOnTwoRows<Path, Kind>(f, rows, x, fast)) return fast;
                 }
