@@ -151,6 +151,10 @@ inline bool NoBitsSet(IntLanes<Path> v, std::int32_t bits) {
 #if defined(__AVX512F__)
         return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(v), _mm512_set1_epi32(bits)) == 0;
 #endif
+    } else if constexpr (Path::kWidth == 8) {
+#if defined(__AVX__)
+        return _mm256_testz_si256(reinterpret_cast<__m256i>(v), _mm256_set1_epi32(bits)) != 0;
+#endif
     } else {
         return AllLanes<Path>((v & bits) == 0);
     }

@@ -115,6 +115,30 @@ inline bool FindLanesOnOtherRows(const RowPair<Path, true>& rows, LanesOnOtherRo
 }
 #endif
 
+#if defined(__AVX2__)
+// The columns of a read's lanes within `Window` consecutive pixels of a row,
+// from a start that keeps them inside the row. False where the frame is
+// narrower than the window or some lane's pixel or right neighbour lies
+// outside it.
+template <class Path, int Window>
+struct WindowColumns {
+    std::int32_t start;
+    IntLanes<Path> left;   // each lane's pixel, from the start
+    IntLanes<Path> right;  // and its right neighbour
+};
+
+template <class Path, int Window>
+inline bool PlaceInWindow(const KernelFrameContext& f, const AxisTaps<Path>& x, WindowColumns<Path, Window>& w) {
+    if (f.width < Window) return false;
+    w.start = x.first < f.width - Window ? x.first : f.width - Window;
+    w.left = x.i0 - w.start;
+    w.right = x.i1 - w.start;
+    // Both indices of every lane in [0, Window): as unsigned numbers, so
+    // negative ones fail too.
+    return NoBitsSet<Path>(w.left | w.right, ~(Window - 1));
+}
+#endif
+
 #if defined(__AVX512F__)
 // The same reads sixteen lanes wide (AVX-512: permutes across the whole
 // register take what the AVX2 reads do in halves).
@@ -125,16 +149,11 @@ template <class Path, PixelFormatKind Kind>
     requires(Path::kWidth == 16)
 inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Path, true>& rows, const AxisTaps<Path>& x,
                                   Colour<Path>& result) {
-    constexpr int kWindow = 32;
-    if (f.width < kWindow) return false;
-    const std::int32_t start = x.first < f.width - kWindow ? x.first : f.width - kWindow;
-    const IntLanes<Path> left = x.i0 - start;
-    const IntLanes<Path> right = x.i1 - start;
-    // Both indices of every lane in [0, 32): as unsigned numbers, so negative
-    // ones fail too.
-    if (!NoBitsSet<Path>(left | right, ~(kWindow - 1))) return false;
-    const std::uint8_t* const top = f.input + rows.topRow * f.inputRowbytes + static_cast<std::int64_t>(start) * 4;
-    const std::uint8_t* const bottom = f.input + rows.bottomRow * f.inputRowbytes + static_cast<std::int64_t>(start) * 4;
+    WindowColumns<Path, 32> w;
+    if (!PlaceInWindow<Path, 32>(f, x, w)) return false;
+    const IntLanes<Path> left = w.left, right = w.right;
+    const std::uint8_t* const top = f.input + rows.topRow * f.inputRowbytes + static_cast<std::int64_t>(w.start) * 4;
+    const std::uint8_t* const bottom = f.input + rows.bottomRow * f.inputRowbytes + static_cast<std::int64_t>(w.start) * 4;
     const __m512i topLow = _mm512_loadu_si512(top);
     const __m512i topHigh = _mm512_loadu_si512(top + 64);
     const __m512i bottomLow = _mm512_loadu_si512(bottom);
@@ -156,14 +175,11 @@ template <class Path, PixelFormatKind Kind>
     requires(Path::kWidth == 16)
 inline bool BilinearFromTwoRowWindows(const KernelFrameContext& f, const RowPair<Path, true>& rows,
                                       const AxisTaps<Path>& x, Colour<Path>& result) {
-    constexpr int kWindow = 32;
-    if (f.width < kWindow) return false;
-    const std::int32_t start = x.first < f.width - kWindow ? x.first : f.width - kWindow;
-    const IntLanes<Path> left = x.i0 - start;
-    const IntLanes<Path> right = x.i1 - start;
+    WindowColumns<Path, 32> w;
     LanesOnOtherRows other;
-    if (!NoBitsSet<Path>(left | right, ~(kWindow - 1)) || !FindLanesOnOtherRows<Path>(rows, other)) return false;
-    const std::int64_t column = static_cast<std::int64_t>(start) * 4;
+    if (!PlaceInWindow<Path, 32>(f, x, w) || !FindLanesOnOtherRows<Path>(rows, other)) return false;
+    const IntLanes<Path> left = w.left, right = w.right;
+    const std::int64_t column = static_cast<std::int64_t>(w.start) * 4;
     auto pick = [&](std::int32_t row, std::int32_t otherRow, IntLanes<Path> index) {
         const std::uint8_t* const at = f.input + row * f.inputRowbytes + column;
         const std::uint8_t* const otherAt = f.input + otherRow * f.inputRowbytes + column;
@@ -303,15 +319,10 @@ inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Pat
                                   Colour<Path>& result) {
     const std::uint8_t* const topRow = f.input + rows.topRow * f.inputRowbytes;
     const std::uint8_t* const bottomRow = f.input + rows.bottomRow * f.inputRowbytes;
-    constexpr int kWindow = 16;
-    if (f.width < kWindow) return false;
-    const std::int32_t start = x.first < f.width - kWindow ? x.first : f.width - kWindow;
-    const __m256i left = reinterpret_cast<__m256i>(x.i0 - start);
-    const __m256i right = reinterpret_cast<__m256i>(x.i1 - start);
-    // Both indices of every lane in [0, 16): as unsigned numbers, so negative
-    // ones fail too.
-    const __m256i either = _mm256_or_si256(left, right);
-    if (_mm256_testz_si256(either, _mm256_set1_epi32(~(kWindow - 1))) == 0) return false;
+    WindowColumns<Path, 16> w;
+    if (!PlaceInWindow<Path, 16>(f, x, w)) return false;
+    const __m256i left = reinterpret_cast<__m256i>(w.left);
+    const __m256i right = reinterpret_cast<__m256i>(w.right);
 
     const __m256i seven = _mm256_set1_epi32(7);
     const __m256i leftHigh = _mm256_cmpgt_epi32(left, seven);
@@ -320,8 +331,8 @@ inline bool BilinearFromRowWindow(const KernelFrameContext& f, const RowPair<Pat
         return reinterpret_cast<UintLanes<Path>>(_mm256_blendv_epi8(
             _mm256_permutevar8x32_epi32(low, index), _mm256_permutevar8x32_epi32(high, index), useHigh));
     };
-    const std::uint8_t* const top = topRow + static_cast<std::int64_t>(start) * 4;
-    const std::uint8_t* const bottom = bottomRow + static_cast<std::int64_t>(start) * 4;
+    const std::uint8_t* const top = topRow + static_cast<std::int64_t>(w.start) * 4;
+    const std::uint8_t* const bottom = bottomRow + static_cast<std::int64_t>(w.start) * 4;
     const __m256i topLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top));
     const __m256i topHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 32));
     const __m256i bottomLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom));
