@@ -113,9 +113,7 @@ inline bool FindLanesOnOtherRows(const RowPair<Path, true>& rows, LanesOnOtherRo
         return AllLanes<Path>(onFirst | (rows.top == SplatInt<Path>(other.topRow)));
     }
 }
-#endif
 
-#if defined(__AVX2__)
 // The columns of a read's lanes within `Window` consecutive pixels of a row,
 // from a start that keeps them inside the row. False where the frame is
 // narrower than the window or some lane's pixel or right neighbour lies
@@ -222,7 +220,6 @@ inline Colour<Path> BilinearOfPixelPairs(const KernelFrameContext& f, const RowP
                                         Straight<Path>(runs[3]), x.f, rows.fy);
     }
     const IntLanes<Path> columnBytes = x.i0 * bpp;
-    auto columnByte = [&](int lane) -> std::int64_t { return columnBytes[lane]; };
     ColourAlpha<Path> corner[4];  // t00, t10, t01, t11
     #pragma GCC unroll 2
     for (int r = 0; r < 2; ++r) {
@@ -231,7 +228,7 @@ inline Colour<Path> BilinearOfPixelPairs(const KernelFrameContext& f, const RowP
             TwoRows ? f.input + (r == 0 ? other.topRow : other.bottomRow) * f.inputRowbytes : row;
         auto pixel = [&](int lane) {
             const std::uint8_t* const lanesRow = TwoRows && (other.lanes >> lane & 1u) != 0 ? otherRow : row;
-            return lanesRow + columnByte(lane);
+            return lanesRow + columnBytes[lane];
         };
         if constexpr (Kind == PixelFormatKind::BGRA32F) {
             // Lanes i and i + 8 share a register, each half the lane's pixel
